@@ -1,0 +1,74 @@
+#include "merge/Exceptions.h"
+
+#include <cstring>
+
+Exception::Exception(QString message)
+    : m_message(std::move(message))
+    , m_what(m_message.toStdString())
+{
+}
+
+QString Exception::className() const
+{
+    return QStringLiteral("Exception");
+}
+
+EFOpenError::EFOpenError(const QString &path, int errorNumber)
+    : Exception(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemErrorText(errorNumber)))
+{
+}
+
+QString EFOpenError::className() const
+{
+    return QStringLiteral("EFOpenError");
+}
+
+EFCreateError::EFCreateError(const QString &path, int errorNumber)
+    : Exception(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemErrorText(errorNumber)))
+{
+}
+
+QString EFCreateError::className() const
+{
+    return QStringLiteral("EFCreateError");
+}
+
+EWriteError::EWriteError()
+    : Exception(QStringLiteral("Stream write error"))
+{
+}
+
+QString EWriteError::className() const
+{
+    return QStringLiteral("EWriteError");
+}
+
+EOutOfMemory::EOutOfMemory()
+    : Exception(QStringLiteral("Out of memory"))
+{
+}
+
+QString EOutOfMemory::className() const
+{
+    return QStringLiteral("EOutOfMemory");
+}
+
+QString systemErrorText(int errorNumber)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(errorNumber));
+    while (!text.isEmpty()) {
+        const QChar last = text.back();
+        if (last.unicode() > 0x20 && last != u'.')
+            break;
+        text.chop(1);
+    }
+    return text;
+}
+
+QString errorBoxText(const Exception &failure)
+{
+    return QStringLiteral("ClassName: ") + failure.className() + u'\r' + QStringLiteral("Message: ")
+           + failure.message();
+}
