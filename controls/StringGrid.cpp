@@ -1,0 +1,254 @@
+#include "controls/StringGrid.h"
+
+#include "controls/StringGridHeader.h"
+#include "controls/StringGridModel.h"
+#include "controls/StringGridStyle.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int DefaultColWidth = 64;
+}
+
+StringGrid::StringGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new StringGridModel(this))
+    , m_titles(new StringGridHeader(Qt::Horizontal, this))
+    , m_numbers(new StringGridHeader(Qt::Vertical, this))
+{
+    m_model->alignment = [this](int row, int col) { return cellAlignment(row, col); };
+    setHorizontalHeader(m_titles);
+    setVerticalHeader(m_numbers);
+    setModel(m_model);
+
+    m_titles->setStretchLastSection(false);
+    m_titles->setSectionResizeMode(QHeaderView::Interactive);
+    m_titles->setDefaultSectionSize(DefaultColWidth);
+    m_titles->setFixedHeight(StringGridStyle::RowHeight);
+    m_numbers->setSectionResizeMode(QHeaderView::Fixed);
+    m_numbers->setMinimumSectionSize(0);
+    m_numbers->setDefaultSectionSize(StringGridStyle::RowHeight);
+    m_numbers->setFixedWidth(DefaultColWidth);
+
+    setFont(StringGridStyle::cellFont(font()));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCornerButtonEnabled(false);
+    // Files dropped here belong to the window: the grid takes none itself, so a
+    // drop passes on to the first parent that accepts drops.
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    viewport()->setAttribute(Qt::WA_Hover, false);
+    setMouseTracking(false);
+
+    connect(m_numbers, &StringGridHeader::rowMoveRequested, this,
+            [this](int fromSection, int toSection) { moveRow(fromSection + 1, toSection + 1); });
+    connect(m_numbers, &StringGridHeader::rowDragChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    for (StringGridHeader *header : {m_titles, m_numbers}) {
+        header->viewport()->setAcceptDrops(false);
+        connect(header, &StringGridHeader::leftDoubleClicked, this, &StringGrid::dblClick);
+        connect(header, &StringGridHeader::contextMenuAt, this, &StringGrid::showPopupMenu);
+    }
+    if (QWidget *cornerCell = corner())
+        cornerCell->installEventFilter(this);
+}
+
+StringGrid::~StringGrid() = default;
+
+int StringGrid::RowCount() const
+{
+    return m_model->gridRowCount();
+}
+
+void StringGrid::setRowCount(int rows)
+{
+    const int current = Row();
+    m_model->setGridRowCount(rows);
+    keepCurrentRow(current == 0 ? 1 : current);
+}
+
+int StringGrid::ColCount() const
+{
+    return StringGridModel::ColCount;
+}
+
+QString StringGrid::Cells(int col, int row) const
+{
+    return m_model->cell(col, row);
+}
+
+void StringGrid::setCells(int col, int row, const QString &text)
+{
+    m_model->setCell(col, row, text);
+    if (col == 0 && row == 0) {
+        if (QWidget *cornerCell = corner())
+            cornerCell->update();
+    }
+}
+
+int StringGrid::ColWidths(int col) const
+{
+    if (col == 0)
+        return m_numbers->maximumWidth();
+    if (col > 0 && col < ColCount())
+        return m_titles->sectionSize(col - 1);
+    return 0;
+}
+
+void StringGrid::setColWidths(int col, int width)
+{
+    width = qMax(width, 0);
+    if (col == 0) {
+        m_numbers->setFixedWidth(width);
+        updateGeometries();
+    } else if (col > 0 && col < ColCount()) {
+        m_titles->resizeSection(col - 1, width);
+    }
+}
+
+int StringGrid::Row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void StringGrid::removeRows(int first, int count)
+{
+    const int current = Row();
+    m_model->removeGridRows(first, count);
+    keepCurrentRow(current);
+}
+
+void StringGrid::setPopupMenu(QMenu *menu)
+{
+    m_popupMenu = menu;
+}
+
+QRect StringGrid::cellRect(int col, int row) const
+{
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        return QRect();
+    if (row == 0 && col == 0) {
+        const QWidget *cornerCell = corner();
+        return cornerCell ? cornerCell->rect() : QRect();
+    }
+    if (row == 0) {
+        return QRect(m_titles->sectionViewportPosition(col - 1), 0, m_titles->sectionSize(col - 1),
+                     m_titles->height());
+    }
+    if (col == 0) {
+        return QRect(0, m_numbers->sectionViewportPosition(row - 1), m_numbers->width(),
+                     m_numbers->sectionSize(row - 1));
+    }
+    return QRect(columnViewportPosition(col - 1), rowViewportPosition(row - 1),
+                 columnWidth(col - 1), rowHeight(row - 1));
+}
+
+bool StringGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == corner()) {
+        QPainter painter(corner());
+        painter.setFont(m_titles->font());
+        StringGridStyle::paintFixedCell(&painter, corner()->rect(), Cells(0, 0),
+                                        cellAlignment(0, 0), palette(), false);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::mousePressEvent(QMouseEvent *event)
+{
+    // Only the left button picks a row: the context menu acts on the row already current.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT dblClick();
+}
+
+void StringGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    showPopupMenu(event->globalPos());
+}
+
+void StringGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const int dragged = m_numbers->dragSection();
+    const int target = m_numbers->dropSection();
+    if (dragged < 0 || target < 0 || target == dragged)
+        return;
+    // Where the dragged row would land: above the target when moving up, below it when down.
+    const int y = target > dragged ? rowViewportPosition(target) + rowHeight(target) - 1
+                                   : rowViewportPosition(target);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
+}
+
+Qt::Alignment StringGrid::cellAlignment(int row, int col) const
+{
+    Qt::Alignment h = Qt::AlignLeft;
+    Qt::Alignment v = Qt::AlignTop;
+    if (onGetAlignment)
+        onGetAlignment(row, col, h, v);
+    return h | v;
+}
+
+void StringGrid::setCurrentRow(int row)
+{
+    if (row < 1) {
+        selectionModel()->clear();
+        return;
+    }
+    const int column = qMax(currentIndex().column(), 0);
+    selectionModel()->setCurrentIndex(m_model->index(row - 1, column),
+                                      QItemSelectionModel::ClearAndSelect
+                                          | QItemSelectionModel::Rows);
+}
+
+void StringGrid::keepCurrentRow(int row)
+{
+    const int wanted = RowCount() > 1 ? qBound(1, row, RowCount() - 1) : 0;
+    if (wanted != Row() || (wanted == 0 && selectionModel()->hasSelection()))
+        setCurrentRow(wanted);
+}
+
+void StringGrid::moveRow(int from, int to)
+{
+    // The current row travels with its cells, as the selection does.
+    m_model->moveGridRow(from, to);
+}
+
+void StringGrid::showPopupMenu(const QPoint &globalPos)
+{
+    if (m_popupMenu)
+        m_popupMenu->popup(globalPos);
+}
+
+QWidget *StringGrid::corner() const
+{
+    return findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+}

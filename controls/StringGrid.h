@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+
+class QMenu;
+class StringGridHeader;
+class StringGridModel;
+
+// The file list's grid: row 0 is the fixed header row, column 0 the fixed number column.
+// Both stay in place when the rest scrolls. Rows are selected whole, one at most, and
+// are moved by dragging a file row's number onto another file row.
+class StringGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+    ~StringGrid() override;
+
+    int RowCount() const;
+    // Raising by one adds an empty row at the end; 1 leaves only the header row.
+    void setRowCount(int rows);
+    int ColCount() const;
+    QString Cells(int col, int row) const;
+    void setCells(int col, int row, const QString &text);
+    int ColWidths(int col) const;
+    void setColWidths(int col, int width);
+    // The current row; 0 when no file row is listed.
+    int Row() const;
+    // Rows below move up; the current row keeps its index, or becomes the last row.
+    void removeRows(int first, int count);
+    // Shown at the pointer on a right-click, which leaves Row() alone.
+    void setPopupMenu(QMenu *menu);
+    // In viewport() coordinates for file cells, in the header's own coordinates for
+    // row 0 and column 0 (cell (0, 0) in the corner's).
+    QRect cellRect(int col, int row) const;
+
+    // Asked for each cell before it is drawn, with (left, top) already in h and v.
+    std::function<void(int ARow, int ACol, Qt::Alignment &h, Qt::Alignment &v)> onGetAlignment;
+
+Q_SIGNALS:
+    // A left double-click anywhere in the grid.
+    void dblClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Qt::Alignment cellAlignment(int row, int col) const;
+    void setCurrentRow(int row);
+    void keepCurrentRow(int row);
+    void moveRow(int from, int to);
+    void showPopupMenu(const QPoint &globalPos);
+    QWidget *corner() const;
+
+    StringGridModel *m_model;
+    StringGridHeader *m_titles;
+    StringGridHeader *m_numbers;
+    QMenu *m_popupMenu = nullptr;
+};
