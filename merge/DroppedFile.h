@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QLocale;
+class QUrl;
+
+// A dropped path taken apart the way the file list shows it: the name after the
+// last separator and the folder up to and including it, so that folder + name
+// gives the path back.
+struct DroppedFile {
+    QString folder;
+    QString name;
+};
+
+// Paths here use "/" whatever the platform, as Qt's file names do.
+DroppedFile SplitDroppedPath(const QString &path);
+
+// The last four characters of a file name (all of a shorter one), Latin letters in capitals.
+QString FileKind(const QString &name);
+
+// Whether a file of that kind can be merged: ".TXT" or ".RTF".
+bool IsMergeableKind(const QString &kind);
+
+// The local path of a dropped item, without a trailing separator that a file
+// manager may put after a folder; empty when the item is not a local file.
+QString DroppedLocalPath(const QUrl &item);
+
+// The size in bytes from the file's directory entry, without opening it; -1 for a
+// folder or a path where nothing is found.
+qint64 FileSizeByName(const QString &path);
+
+// The size in KB, rounded to the nearest hundredth (halves away from zero), with two
+// decimals, the locale's decimal symbol, no group separators and " KB" appended.
+QString SizeText(qint64 size, const QLocale &locale);
