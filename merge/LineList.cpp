@@ -1,0 +1,258 @@
+#include "merge/LineList.h"
+
+#include "merge/AtomicFile.h"
+#include "merge/Codec.h"
+#include "merge/Exceptions.h"
+#include "merge/TextEncoder.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// CR, LF and NUL: the characters that end a line or the text.
+bool isBreak(char16_t c)
+{
+    return c <= 0x0D && ((1U << c) & ((1U << 0x00) | (1U << 0x0A) | (1U << 0x0D)));
+}
+
+// Steps over the break at position (CR, LF or CR LF); false at NUL or end.
+bool skipBreak(const char16_t *text, qsizetype size, qsizetype &position)
+{
+    if (position == size || text[position] == 0)
+        return false;
+    if (text[position] == u'\r') {
+        ++position;
+        if (position < size && text[position] == u'\n')
+            ++position;
+    } else {
+        ++position;
+    }
+    return true;
+}
+
+template<class Action> auto translateOutOfMemory(Action action)
+{
+    try {
+        return action();
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory();
+    }
+}
+
+// Characters gathered before each encoder call: few enough to stay small,
+// many enough that ICU's cost per call does not count.
+constexpr qsizetype kSaveChunkChars = qsizetype(1) << 20;
+
+} // namespace
+
+void LineList::append(QStringView line)
+{
+    translateOutOfMemory([&]() {
+        m_ends.reserve(m_ends.size() + 1);
+        m_text.append(line);
+        m_ends.push_back(m_text.size());
+    });
+}
+
+void LineList::append(const LineList &other)
+{
+    translateOutOfMemory([&]() {
+        const qsizetype base = m_text.size();
+        const std::size_t lines = other.m_ends.size();
+        m_ends.reserve(m_ends.size() + lines);
+        if (m_text.isEmpty())
+            m_text = other.m_text;
+        else
+            m_text.append(other.m_text);
+        for (std::size_t i = 0; i < lines; ++i)
+            m_ends.push_back(base + other.m_ends[i]);
+    });
+}
+
+void LineList::clear()
+{
+    m_text = QString();
+    m_ends = std::vector<qsizetype>();
+}
+
+void LineList::reserve(qsizetype lines, qsizetype chars)
+{
+    translateOutOfMemory([&]() {
+        m_ends.reserve(std::size_t(lines));
+        m_text.reserve(chars);
+    });
+}
+
+std::vector<qsizetype> LineList::identityOrder() const
+{
+    return translateOutOfMemory([&]() {
+        std::vector<qsizetype> order(m_ends.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        return order;
+    });
+}
+
+void LineList::keepOnly(std::span<const qsizetype> indices)
+{
+    translateOutOfMemory([&]() {
+        qsizetype chars = 0;
+        for (const qsizetype i : indices)
+            chars += at(i).size();
+        QString text(chars, Qt::Uninitialized);
+        std::vector<qsizetype> ends;
+        ends.reserve(indices.size());
+        char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+        char16_t *d = begin;
+        for (const qsizetype i : indices) {
+            const QStringView line = at(i);
+            d = std::copy(line.utf16(), line.utf16() + line.size(), d);
+            ends.push_back(d - begin);
+        }
+        m_text = std::move(text);
+        m_ends = std::move(ends);
+    });
+}
+
+void splitIntoLines(QStringView text, LineList &out)
+{
+    translateOutOfMemory([&]() {
+        const char16_t *const chars = text.utf16();
+        const qsizetype size = text.size();
+        out.m_text.reserve(out.m_text.size() + size);
+        qsizetype position = 0;
+        do {
+            if (position == size || chars[position] == 0)
+                break;
+            const qsizetype start = position;
+            while (position < size && !isBreak(chars[position]))
+                ++position;
+            out.m_text.append(QStringView(chars + start, position - start));
+            out.m_ends.push_back(out.m_text.size());
+        } while (skipBreak(chars, size, position));
+    });
+}
+
+// Splits m_text, the text of a whole file, in place: the breaks are squeezed
+// out and each line moves to just after the one before.
+void LineList::splitOwnText()
+{
+    char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
+    const qsizetype size = m_text.size();
+    qsizetype position = 0;
+    qsizetype written = 0;
+    do {
+        if (position == size || chars[position] == 0)
+            break;
+        const qsizetype start = position;
+        while (position < size && !isBreak(chars[position]))
+            ++position;
+        if (start != written)
+            std::copy(chars + start, chars + position, chars + written);
+        written += position - start;
+        m_ends.push_back(written);
+    } while (skipBreak(chars, size, position));
+    m_text.resize(written);
+}
+
+void LineList::LoadFromFile(const QString &path, const Codec &codec)
+{
+    translateOutOfMemory([&]() {
+        clear();
+        QString text;
+        {
+            const QByteArray bytes = readFileBytes(path);
+            QByteArrayView content(bytes);
+            if (content.startsWith(codec.bom()))
+                content = content.sliced(codec.bom().size());
+            text = codec.decode(content);
+        }
+        m_text = std::move(text);
+        splitOwnText();
+    });
+}
+
+void LineList::SaveToFile(const QString &path, const Codec &codec) const
+{
+    translateOutOfMemory([&]() {
+        AtomicFile file(path);
+        file.write(codec.bom());
+        TextEncoder encoder(codec);
+        QString chunk;
+        chunk.reserve(kSaveChunkChars);
+        QByteArray bytes;
+        const auto flush = [&]() {
+            encoder.encode(chunk, bytes);
+            file.write(bytes);
+            bytes.resize(0);
+            chunk.resize(0);
+        };
+        const auto put = [&](QStringView text) {
+            while (!text.isEmpty()) {
+                const qsizetype room = kSaveChunkChars - chunk.size();
+                const qsizetype taken = std::min(room, text.size());
+                chunk.append(text.first(taken));
+                text = text.sliced(taken);
+                if (chunk.size() == kSaveChunkChars)
+                    flush();
+            }
+        };
+        for (const QStringView line : *this) {
+            put(line);
+            put(u"\r\n");
+        }
+        flush();
+        encoder.finish(bytes);
+        file.write(bytes);
+        file.commit();
+    });
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    // Not blocking, so that a FIFO or a device is refused instead of waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw EFOpenError(path, errno);
+    if (S_ISDIR(status.st_mode))
+        throw EFOpenError(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw EFOpenError(path, EINVAL);
+
+    return translateOutOfMemory([&]() {
+        // One byte more than the size, so that reaching the end is seen
+        // without a second allocation; the file may still grow meanwhile.
+        QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == bytes.size())
+                bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 65536));
+            const ssize_t got =
+                ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EFOpenError(path, errno);
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        bytes.resize(filled);
+        return bytes;
+    });
+}

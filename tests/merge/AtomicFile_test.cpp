@@ -1,0 +1,289 @@
+#include "merge/AtomicFile.h"
+#include "merge/Codec.h"
+#include "merge/Exceptions.h"
+#include "merge/LineList.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+mode_t permissionsOf(const QString &path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+QStringList entriesOf(const QTemporaryDir &dir)
+{
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Runs body in a child process and returns its exit code, for what must not
+// touch this process: a file-size limit, another user id.
+template<class Body> int inChild(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AtomicFileTest, createsNewFileWithModeFromUmask)
+{
+    const mode_t oldMask = ::umask(027);
+    {
+        AtomicFile file(path("new.txt"));
+        file.write("abc");
+        file.commit();
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(readAll(path("new.txt")), QByteArray("abc"));
+    EXPECT_EQ(permissionsOf(path("new.txt")), mode_t(0640));
+    EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("new.txt")});
+}
+
+TEST_F(AtomicFileTest, replacesExistingFileKeepingItsPermissionBits)
+{
+    writeAll(path("out.txt"), "old content that is longer");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("out.txt")).constData(), 0604), 0);
+    AtomicFile file(path("out.txt"));
+    file.write("new");
+    file.commit();
+    EXPECT_EQ(readAll(path("out.txt")), QByteArray("new"));
+    EXPECT_EQ(permissionsOf(path("out.txt")), mode_t(0604));
+    EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
+}
+
+TEST_F(AtomicFileTest, withoutCommitTargetIsUntouchedAndNothingIsLeft)
+{
+    writeAll(path("out.txt"), "old");
+    {
+        AtomicFile file(path("out.txt"));
+        file.write("new");
+        file.write(QByteArray(3 << 20, 'x'));
+    }
+    EXPECT_EQ(readAll(path("out.txt")), QByteArray("old"));
+    EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
+}
+
+TEST_F(AtomicFileTest, symbolicLinkHasItsFileReplaced)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("real")));
+    writeAll(path("real/data.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("real/data.txt")).constData(), 0660), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/data.txt"), path("link.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("link.txt"), path("link2.txt")));
+    AtomicFile file(path("link2.txt"));
+    file.write("new");
+    file.commit();
+    EXPECT_TRUE(QFileInfo(path("link2.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
+    EXPECT_EQ(readAll(path("real/data.txt")), QByteArray("new"));
+    EXPECT_EQ(permissionsOf(path("real/data.txt")), mode_t(0660));
+    EXPECT_EQ(QDir(path("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("data.txt")});
+}
+
+TEST_F(AtomicFileTest, danglingSymbolicLinkCreatesTheFileItNames)
+{
+    ASSERT_TRUE(QFile::link(QStringLiteral("target.txt"), path("link.txt")));
+    AtomicFile file(path("link.txt"));
+    file.write("new");
+    file.commit();
+    EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
+    EXPECT_EQ(readAll(path("target.txt")), QByteArray("new"));
+}
+
+TEST_F(AtomicFileTest, largeWritesArriveInOrder)
+{
+    QByteArray expected;
+    {
+        AtomicFile file(path("big.bin"));
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray piece((i % 3 == 0 ? 3 << 20 : 1000 + i), char('a' + i % 26));
+            file.write(piece);
+            expected += piece;
+        }
+        file.commit();
+    }
+    EXPECT_EQ(readAll(path("big.bin")), expected);
+}
+
+struct CreateFailureCase {
+    const char *name;
+    const char *target;
+    int errorNumber;
+};
+
+void PrintTo(const CreateFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CreateFailureTest : public AtomicFileTest,
+                          public ::testing::WithParamInterface<CreateFailureCase> {};
+
+TEST_P(CreateFailureTest, raisesEFCreateErrorNamingTheGivenPath)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("folder"), path("folderlink")));
+    const QString target = path(GetParam().target);
+    try {
+        AtomicFile file(target);
+        FAIL() << "no failure";
+    } catch (const EFCreateError &failure) {
+        EXPECT_EQ(failure.className(), QStringLiteral("EFCreateError"));
+        EXPECT_EQ(failure.message(), QStringLiteral("Cannot create file \"") + target
+                                         + QStringLiteral("\". ")
+                                         + systemErrorText(GetParam().errorNumber));
+    }
+    EXPECT_EQ(entriesOf(m_dir), (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"),
+                                             QStringLiteral("folderlink")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CreateFailureTest,
+    ::testing::Values(CreateFailureCase{"MissingFolder", "missing/out.txt", ENOENT},
+                      CreateFailureCase{"TargetIsFolder", "folder", EISDIR},
+                      CreateFailureCase{"TargetIsLinkToFolder", "folderlink", EISDIR},
+                      CreateFailureCase{"TargetIsFifo", "fifo", EINVAL},
+                      CreateFailureCase{"FolderIsAFile", "fifo/out.txt", ENOTDIR}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AtomicFileMessageTest, missingOutputFolderMessage)
+{
+    try {
+        LineList().SaveToFile(QStringLiteral("/no/such/folder/all.txt"),
+                              Codec::forEncoding(Encoding::Utf8));
+        FAIL() << "no failure";
+    } catch (const EFCreateError &failure) {
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("Cannot create file \"/no/such/folder/all.txt\". "
+                                 "No such file or directory"));
+    }
+}
+
+TEST_F(AtomicFileTest, refusedWriteKeepsTheOldFile)
+{
+    writeAll(path("out.txt"), "old bytes");
+    const QString target = path("out.txt");
+    // A file-size limit makes the kernel refuse the write with EFBIG, as a
+    // full disk would with ENOSPC.
+    const int code = inChild([&target]() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        try {
+            LineList lines;
+            for (int i = 0; i < 1000; ++i)
+                lines.append(u"a line that is long enough to pass the limit soon");
+            lines.SaveToFile(target, Codec::forEncoding(Encoding::Utf8));
+        } catch (const EWriteError &failure) {
+            return failure.message() == QStringLiteral("Stream write error") ? 42 : 3;
+        } catch (...) {
+            return 4;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 42);
+    EXPECT_EQ(readAll(target), QByteArray("old bytes"));
+    EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
+}
+
+// Permission bits do not stop root, so the refusals run in a child that has
+// become an ordinary user.
+int asOrdinaryUser()
+{
+    if (::geteuid() != 0)
+        return 0;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        return -1;
+    return 0;
+}
+
+TEST_F(AtomicFileTest, readOnlyFolderIsRefused)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("locked")));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0555), 0);
+    const QString target = path("locked/out.txt");
+    const int code = inChild([&target]() {
+        if (asOrdinaryUser() != 0)
+            return 2;
+        try {
+            AtomicFile file(target);
+        } catch (const EFCreateError &failure) {
+            return failure.message()
+                           == QStringLiteral("Cannot create file \"") + target
+                                  + QStringLiteral("\". Permission denied")
+                       ? 42
+                       : 3;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 42);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(AtomicFileTest, readOnlyTargetIsRefusedInWritableFolder)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    const QString target = path("out.txt");
+    writeAll(target, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    const int code = inChild([&target]() {
+        if (asOrdinaryUser() != 0)
+            return 2;
+        try {
+            AtomicFile file(target);
+        } catch (const EFCreateError &failure) {
+            return failure.message().endsWith(QStringLiteral("\". Permission denied")) ? 42 : 3;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 42);
+    EXPECT_EQ(readAll(target), QByteArray("old"));
+    EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
+}
+
+} // namespace
