@@ -1,8 +1,279 @@
 #include "ufrmMain/TfrmMain.h"
 
-TfrmMain::TfrmMain(QWidget *parent)
+#include "ShellHelper/ShellOpen.h"
+#include "controls/ErrorBox.h"
+#include "controls/FolderChooser.h"
+#include "controls/Skin.h"
+#include "controls/StringGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+// The client area as designed, below the menu bar.
+constexpr int designWidth = 674;
+constexpr int designHeight = 482;
+} // namespace
+
+TfrmMain::TfrmMain(TfrmMainSeams seams, QWidget *parent)
     : QMainWindow(parent)
+    , m_seams(std::move(seams))
 {
+    if (!m_seams.shellOpen)
+        m_seams.shellOpen = ShellOpen;
+    if (!m_seams.chooseFolder)
+        m_seams.chooseFolder = ChooseFolder;
+    if (!m_seams.showErrorBox)
+        m_seams.showErrorBox = ShowErrorBox;
+
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Yovask txt 文本文件快速合并工具 V3.0"));
+    setWindowIcon(Skin::applicationIcon());
+    setFont(Skin::font(13));
+    setAttribute(Qt::WA_AlwaysShowToolTips, false);
+
+    createMenus();
+    createControls();
+    Skin::apply(this);
+    resize(designWidth, designHeight + menuBar()->sizeHint().height());
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
+
+void TfrmMain::createMenus()
+{
+    miAngel = menuBar()->addAction(QStringLiteral("官方网站"));
+    miAngel->setObjectName(QStringLiteral("miAngel"));
+    connect(miAngel, &QAction::triggered, this, &TfrmMain::miAngelClick);
+    mniWangwang = menuBar()->addAction(QStringLiteral("旺旺客服"));
+    mniWangwang->setObjectName(QStringLiteral("mniWangwang"));
+    connect(mniWangwang, &QAction::triggered, this, &TfrmMain::mniWangwangClick);
+}
+
+void TfrmMain::createControls()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setMinimumSize(designWidth, designHeight);
+    setCentralWidget(m_client);
+
+    const auto named = [](QWidget *widget, const char16_t *name) {
+        widget->setObjectName(QString::fromUtf16(name));
+        return widget;
+    };
+
+    grp1 = new QGroupBox(QStringLiteral("第一 步：拖放文件"), m_client);
+    named(grp1, u"grp1");
+    lbl4 = new QLabel(
+        QStringLiteral(
+            "【请把 txt 或 rtf 文件拖放到下面： 双击打开，拖动第一列排序，右键删除或清空】"),
+        grp1);
+    named(lbl4, u"lbl4");
+    chkKeepOnTop = new QCheckBox(QStringLiteral("前端显示"), grp1);
+    named(chkKeepOnTop, u"chkKeepOnTop");
+    sg = new StringGrid(grp1);
+    named(sg, u"sg");
+
+    grp2 = new QGroupBox(QStringLiteral("第二步：合并选项"), m_client);
+    named(grp2, u"grp2");
+    chkAddFileName = new QCheckBox(QStringLiteral("在文件内容前加注文件名"), grp2);
+    named(chkAddFileName, u"chkAddFileName");
+    chkAddBlankLine = new QCheckBox(QStringLiteral("在每个文件内容后加空行"), grp2);
+    named(chkAddBlankLine, u"chkAddBlankLine");
+    chkDeleteRepeat = new QCheckBox(QStringLiteral("清除重复内容/清除重复行"), grp2);
+    named(chkDeleteRepeat, u"chkDeleteRepeat");
+    lbl2 = new QLabel(QStringLiteral("编码："), grp2);
+    named(lbl2, u"lbl2");
+    chkEncode = new QComboBox(grp2);
+    named(chkEncode, u"chkEncode");
+    chkEncode->addItems({QStringLiteral("ANSI"), QStringLiteral("Unicode"),
+                         QStringLiteral("Unicode big endian"), QStringLiteral("ASCII"),
+                         QStringLiteral("UTF-8"), QStringLiteral("UTF-7")});
+    chkEncode->setCurrentIndex(0);
+    chkEncode->setToolTip(QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
+
+    grp3 = new QGroupBox(QStringLiteral("第三步：文件输出"), m_client);
+    named(grp3, u"grp3");
+    lbl1 = new QLabel(QStringLiteral("保存目录:"), grp3);
+    named(lbl1, u"lbl1");
+    lbl5 = new QLabel(QStringLiteral("新文件名:"), grp3);
+    named(lbl5, u"lbl5");
+    edtOutputFolder = new QLineEdit(grp3);
+    named(edtOutputFolder, u"edtOutputFolder");
+    edtOutputFolder->setText(defaultOutputFolder());
+    btnBrowse = new QPushButton(grp3);
+    named(btnBrowse, u"btnBrowse");
+    btnBrowse->setIcon(Skin::folderPicture());
+    btnBrowse->setIconSize(QSize(27, 27));
+    btnBrowse->setToolTip(QStringLiteral("选择保存目录"));
+    edtOutputName = new QLineEdit(QStringLiteral("新文件名"), grp3);
+    named(edtOutputName, u"edtOutputName");
+    cbbFileType = new QComboBox(grp3);
+    named(cbbFileType, u"cbbFileType");
+    cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf")});
+    cbbFileType->setCurrentIndex(0);
+
+    btnMerge = new QPushButton(QStringLiteral("最后一步：合并"), m_client);
+    named(btnMerge, u"btnMerge");
+    btnMerge->setIcon(Skin::mergePicture());
+    btnMerge->setIconSize(QSize(48, 48));
+    btnMerge->setDefault(true);
+    lblMsg = new QLabel(QStringLiteral("提示:"), m_client);
+    named(lblMsg, u"lblMsg");
+    prgMerge = new QProgressBar(m_client);
+    named(prgMerge, u"prgMerge");
+    prgMerge->setTextVisible(false);
+    prgMerge->hide();
+
+    for (QLineEdit *edit : {edtOutputFolder, edtOutputName})
+        edit->setFont(Skin::font(16));
+    lblMsg->setFont(Skin::font(16, true));
+
+    // Focus goes group by group, as the groups stand from top to bottom.
+    QWidget *tabOrder[] = {chkKeepOnTop,    sg,          chkAddFileName,  chkAddBlankLine,
+                           chkDeleteRepeat, chkEncode,   edtOutputFolder, btnBrowse,
+                           edtOutputName,   cbbFileType, btnMerge};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    for (QWidget *label :
+         {static_cast<QWidget *>(lbl1), static_cast<QWidget *>(lbl2), static_cast<QWidget *>(lbl4),
+          static_cast<QWidget *>(lbl5), static_cast<QWidget *>(lblMsg)})
+        label->setFocusPolicy(Qt::NoFocus);
+
+    // Enter in a box or a check box presses the merge button, as the default
+    // button of a dialog would; a main window has no default button of its own.
+    for (QWidget *widget :
+         {static_cast<QWidget *>(edtOutputFolder), static_cast<QWidget *>(edtOutputName),
+          static_cast<QWidget *>(chkKeepOnTop), static_cast<QWidget *>(chkAddFileName),
+          static_cast<QWidget *>(chkAddBlankLine), static_cast<QWidget *>(chkDeleteRepeat),
+          static_cast<QWidget *>(chkEncode), static_cast<QWidget *>(cbbFileType)})
+        widget->installEventFilter(this);
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    miDelete = pm1->addAction(QStringLiteral("删除所选记录"));
+    miDelete->setObjectName(QStringLiteral("miDelete"));
+    miClean = pm1->addAction(QStringLiteral("清空全部记录"));
+    miClean->setObjectName(QStringLiteral("miClean"));
+    sg->setPopupMenu(pm1);
+
+    connect(miDelete, &QAction::triggered, this, &TfrmMain::miDeleteClick);
+    connect(miClean, &QAction::triggered, this, &TfrmMain::miCleanClick);
+    connect(sg, &StringGrid::dblClick, this, &TfrmMain::sgDblClick);
+    sg->onGetAlignment = [this](int ARow, int ACol, Qt::Alignment &h, Qt::Alignment &v) {
+        sgGetAlignment(ARow, ACol, h, v);
+    };
+
+    connect(chkKeepOnTop, &QCheckBox::toggled, this, &TfrmMain::chkKeepOnTopClick);
+    connect(chkAddFileName, &QCheckBox::toggled, this, &TfrmMain::chkAddFileNameClick);
+    connect(chkAddBlankLine, &QCheckBox::toggled, this, &TfrmMain::chkAddBlankLineClick);
+    connect(chkDeleteRepeat, &QCheckBox::toggled, this, &TfrmMain::chkDeleteRepeatClick);
+    connect(chkEncode, &QComboBox::activated, this, &TfrmMain::chkEncodeChange);
+    connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
+    connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
+
+    layoutControls();
+}
+
+// Places as designed at 96 dpi; extra width widens the groups, the list and
+// the edit boxes, extra height opens above the bottom row.
+void TfrmMain::layoutControls()
+{
+    const int dw = std::max(0, m_client->width() - designWidth);
+    const int dh = std::max(0, m_client->height() - designHeight);
+
+    grp1->setGeometry(5, 8, 664 + dw, 183);
+    lbl4->setGeometry(10, 26, 644 + dw, 16);
+    chkKeepOnTop->setGeometry(563 + dw, 23, 85, 22);
+    sg->setGeometry(5, 53, 654 + dw, 125);
+
+    grp2->setGeometry(5, 204, 664 + dw, 85);
+    chkAddFileName->setGeometry(10, 25, 190, 22);
+    chkAddBlankLine->setGeometry(10, 51, 190, 22);
+    chkDeleteRepeat->setGeometry(290, 25, 195, 22);
+    lbl2->setGeometry(290, 54, 45, 16);
+    chkEncode->setGeometry(332, 50, 153, 24);
+
+    grp3->setGeometry(5, 302, 664 + dw, 112);
+    lbl1->setGeometry(10, 33, 644 + dw, 16);
+    lbl5->setGeometry(10, 72, 644 + dw, 16);
+    edtOutputFolder->setGeometry(80, 27, 522 + dw, 27);
+    btnBrowse->setGeometry(608 + dw, 27, 48, 27);
+    edtOutputName->setGeometry(80, 66, 522 + dw, 27);
+    cbbFileType->setGeometry(608 + dw, 67, 48, 24);
+
+    btnMerge->setGeometry(464 + dw, 422 + dh, 197, 53);
+    lblMsg->setGeometry(5, 445 + dh, 464 + dw - 5 - 8, 19);
+    prgMerge->setGeometry(5, 467 + dh, 464 + dw - 5 - 8, 8);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_client)
+        layoutControls();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+    InitGridHeader();
+    setAcceptDrops(true);
+    LoadOptions();
+}
+
+void TfrmMain::FormDestroy() {}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
+            btnMerge->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::miAngelClick()
+{
+    m_seams.shellOpen(QStringLiteral(TXTMERGE_SITE_URL));
+}
+
+void TfrmMain::mniWangwangClick()
+{
+    m_seams.shellOpen(QStringLiteral(TXTMERGE_CHAT_URL));
 }

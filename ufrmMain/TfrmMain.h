@@ -1,11 +1,112 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QUrl>
 
-// The program's one window.
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class StringGrid;
+
+// What a test cannot answer; an empty member is replaced by the real one.
+struct TfrmMainSeams {
+    std::function<void(const QString &target)> shellOpen;  // real: ShellOpen
+    std::function<QString(QWidget *owner)> chooseFolder;   // real: the folder dialog; "" on cancel
+    std::function<void(const QString &text)> showErrorBox; // real: ShowErrorBox
+};
+
+// The program's one window: the file list, the merge options, the output and
+// the merge button, with the status line at the bottom.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit TfrmMain(TfrmMainSeams seams = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The steps of one drop, items in drop order.
+    void WMDropFiles(const QList<QUrl> &droppedItems);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // window
+    void createControls();
+    void createMenus();
+    void layoutControls();
+    void FormShow();
+    void FormDestroy();
+    void miAngelClick();
+    void mniWangwangClick();
+
+    // file list
+    void InitGridHeader();
+    void sgGetAlignment(int ARow, int ACol, Qt::Alignment &HAlign, Qt::Alignment &VAlign) const;
+    void miDeleteClick();
+    void miCleanClick();
+    void sgDblClick();
+
+    // options
+    void LoadOptions();
+    void chkKeepOnTopClick();
+    void chkAddFileNameClick();
+    void chkAddBlankLineClick();
+    void chkDeleteRepeatClick();
+    void chkEncodeChange();
+    void edtOutputFolderChange();
+    void btnBrowseClick();
+    void applyStayOnTop(bool onTop);
+    static QString defaultOutputFolder();
+
+    // merge
+    void btnMergeClick();
+    void MergeFiles();
+
+    TfrmMainSeams m_seams;
+    bool m_shown = false;
+    bool m_merging = false;
+
+    QMenu *pm1 = nullptr;
+    QAction *miDelete = nullptr;
+    QAction *miClean = nullptr;
+    QAction *miAngel = nullptr;
+    QAction *mniWangwang = nullptr;
+    QGroupBox *grp1 = nullptr;
+    QLabel *lbl4 = nullptr;
+    QCheckBox *chkKeepOnTop = nullptr;
+    StringGrid *sg = nullptr;
+    QGroupBox *grp2 = nullptr;
+    QCheckBox *chkAddFileName = nullptr;
+    QCheckBox *chkAddBlankLine = nullptr;
+    QGroupBox *grp3 = nullptr;
+    QLabel *lbl1 = nullptr;
+    QLabel *lbl5 = nullptr;
+    QLineEdit *edtOutputFolder = nullptr;
+    QLineEdit *edtOutputName = nullptr;
+    QPushButton *btnBrowse = nullptr;
+    QComboBox *cbbFileType = nullptr;
+    QLabel *lblMsg = nullptr;
+    QPushButton *btnMerge = nullptr;
+    QCheckBox *chkDeleteRepeat = nullptr;
+    QLabel *lbl2 = nullptr;
+    QComboBox *chkEncode = nullptr;
+    QProgressBar *prgMerge = nullptr;
+    QWidget *m_client = nullptr;
 };

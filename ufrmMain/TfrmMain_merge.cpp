@@ -1,0 +1,4 @@
+#include "ufrmMain/TfrmMain.h"
+
+void TfrmMain::btnMergeClick() {}
+void TfrmMain::MergeFiles() {}
