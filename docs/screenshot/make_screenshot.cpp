@@ -1,0 +1,50 @@
+// Shows the window with a few files listed and saves a picture of it.
+#include "ufrmMain/TfrmMain.h"
+
+#include "controls/Skin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: make_screenshot OUTPUT.png");
+        return 2;
+    }
+    QApplication::setFont(Skin::font(13));
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/小说");
+    QDir().mkpath(folder);
+    QList<QUrl> files;
+    const QStringList names = {QStringLiteral("第一章 风起.txt"), QStringLiteral("第二章 云涌.txt"),
+                               QStringLiteral("第三章 归来.txt"), QStringLiteral("后记.rtf")};
+    int lines = 300;
+    for (const QString &name : names) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 0; i < lines; ++i)
+            file.write("The quick brown fox jumps over the lazy dog.\r\n");
+        lines += 170;
+        files.append(QUrl::fromLocalFile(file.fileName()));
+    }
+
+    TfrmMain window;
+    window.show();
+    window.WMDropFiles(files);
+    QTimer::singleShot(500, &window, [&] {
+        const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
+        QApplication::exit(saved ? 0 : 1);
+    });
+    return QApplication::exec();
+}
