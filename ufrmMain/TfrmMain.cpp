@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 
 namespace {
 // The client area as designed, below the menu bar.
@@ -230,13 +229,15 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
         layoutControls();
 }
 
-void TfrmMain::showEvent(QShowEvent *event)
+void TfrmMain::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (m_shown || event->spontaneous())
-        return;
-    m_shown = true;
-    FormShow();
+    // Before the native window is shown, so that stay-on-top from the options
+    // needs no second showing.
+    if (visible && !m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void TfrmMain::FormShow()

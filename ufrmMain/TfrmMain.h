@@ -37,8 +37,10 @@ public:
     // The steps of one drop, items in drop order.
     void WMDropFiles(const QList<QUrl> &droppedItems);
 
+    // The first show runs FormShow just before the window appears.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
