@@ -57,7 +57,8 @@ template<class Convert> auto translateOutOfMemory(Convert convert)
 int ansiCodePage()
 {
     // language[_territory][.charset][@modifier]
-    QByteArrayView name = localeName();
+    const QByteArray locale = localeName();
+    QByteArrayView name = locale;
     const qsizetype cut = name.indexOf('.') >= 0 ? name.indexOf('.') : name.indexOf('@');
     if (cut >= 0)
         name = name.first(cut);
