@@ -1,0 +1,86 @@
+#include "merge/Collation.h"
+
+#include "merge/Exceptions.h"
+
+#include <unicode/ucol.h>
+
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+const UChar *icuText(QStringView text)
+{
+    return reinterpret_cast<const UChar *>(text.utf16());
+}
+
+int32_t icuLength(QStringView text)
+{
+    // ICU counts in 32 bits; a longer single line is beyond what fits in memory
+    // twice anyway.
+    if (text.size() > INT32_MAX)
+        throw EOutOfMemory();
+    return static_cast<int32_t>(text.size());
+}
+
+} // namespace
+
+Collation::Collation(const QByteArray &localeId)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_open(localeId.constData(), &status);
+    if (U_FAILURE(status)) {
+        // An unknown locale already falls back inside ICU; a failure here means
+        // the collation data could not be loaded at all.
+        status = U_ZERO_ERROR;
+        m_collator = ucol_open("", &status);
+        if (U_FAILURE(status))
+            throw std::bad_alloc();
+    }
+    ucol_setStrength(m_collator, UCOL_SECONDARY);
+}
+
+Collation::~Collation()
+{
+    ucol_close(m_collator);
+}
+
+QByteArray Collation::userLocaleId()
+{
+    QByteArray value;
+    for (const char *name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        value = qgetenv(name);
+        if (!value.isEmpty())
+            break;
+    }
+    // "zh_CN.UTF-8@modifier": the charset and modifier say nothing about order.
+    const qsizetype cut = value.indexOf('.');
+    if (cut >= 0)
+        value.truncate(cut);
+    const qsizetype at = value.indexOf('@');
+    if (at >= 0)
+        value.truncate(at);
+    if (value == "C" || value == "POSIX")
+        value.clear();
+    return value;
+}
+
+Collation Collation::forUserLocale()
+{
+    return Collation(userLocaleId());
+}
+
+qsizetype Collation::sortKey(QStringView line, quint8 *dest, qsizetype capacity) const
+{
+    const int32_t cap = capacity > INT32_MAX ? INT32_MAX : static_cast<int32_t>(capacity);
+    const int32_t length = ucol_getSortKey(m_collator, icuText(line), icuLength(line), dest, cap);
+    if (length <= 0)
+        throw EOutOfMemory();
+    return length;
+}
+
+int Collation::compare(QStringView a, QStringView b) const
+{
+    return ucol_strcoll(m_collator, icuText(a), icuLength(a), icuText(b), icuLength(b));
+}

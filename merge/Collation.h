@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+struct UCollator;
+
+// The comparison of duplicate removal: the collation of a locale at secondary
+// strength, so letter case and full-width/half-width forms do not count while
+// accents, spaces and punctuation do; the order is the locale's (pinyin for
+// Chinese).
+class Collation {
+public:
+    // An ICU locale id such as "zh_CN" or "en_US"; "" is the root locale.
+    explicit Collation(const QByteArray &localeId);
+    ~Collation();
+    Collation(const Collation &) = delete;
+    Collation &operator=(const Collation &) = delete;
+
+    // The user's locale for collation, from LC_ALL, else LC_COLLATE, else
+    // LANG; unset, "C" and "POSIX" give the root locale.
+    static Collation forUserLocale();
+    static QByteArray userLocaleId();
+
+    // Writes the line's sort key to dest when it fits in capacity; returns its
+    // length, terminating zero byte included. Equal keys mean equal lines.
+    qsizetype sortKey(QStringView line, quint8 *dest, qsizetype capacity) const;
+
+    // <0, 0 or >0, as the collation orders the two lines.
+    int compare(QStringView a, QStringView b) const;
+
+private:
+    UCollator *m_collator = nullptr;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+class Collation;
+class LineList;
+
+// Sorts the lines in the collation's order and keeps one line of each group
+// of equal lines: the first of the group in the list's order, with its own
+// text. The collation of the user's locale when none is given.
+void RemoveDuplicateLines(LineList &lines);
+void RemoveDuplicateLines(LineList &lines, const Collation &collation);

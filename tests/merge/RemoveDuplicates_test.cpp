@@ -1,0 +1,194 @@
+#include "merge/Collation.h"
+#include "merge/LineList.h"
+#include "merge/RemoveDuplicates.h"
+#include "support/QtPrinters.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+LineList lineList(const QStringList &texts)
+{
+    LineList lines;
+    for (const QString &text : texts)
+        lines.append(text);
+    return lines;
+}
+
+QStringList texts(const LineList &lines)
+{
+    QStringList result;
+    for (qsizetype i = 0; i < lines.count(); ++i)
+        result.append(lines.at(i).toString());
+    return result;
+}
+
+QStringList removeDuplicates(const QStringList &input, const char *locale = "en_US")
+{
+    LineList lines = lineList(input);
+    const Collation collation{QByteArray(locale)};
+    RemoveDuplicateLines(lines, collation);
+    return texts(lines);
+}
+
+// Sets or unsets one environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value)
+        : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_old = qgetenv(name);
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            qputenv(m_name, *m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
+
+} // namespace
+
+TEST(RemoveDuplicatesTest, keepsTheFirstOfCaseEqualLinesInListOrder)
+{
+    EXPECT_EQ(removeDuplicates(
+                  {QStringLiteral("APPLE"), QStringLiteral("apple"), QStringLiteral("Apple")}),
+              QStringList{QStringLiteral("APPLE")});
+    EXPECT_EQ(removeDuplicates(
+                  {QStringLiteral("apple"), QStringLiteral("APPLE"), QStringLiteral("Apple")}),
+              QStringList{QStringLiteral("apple")});
+}
+
+TEST(RemoveDuplicatesTest, sortsAndKeepsOneOfEachCaseGroup)
+{
+    EXPECT_EQ(removeDuplicates({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                                QStringLiteral("B"), QString()}),
+              (QStringList{QString(), QStringLiteral("A"), QStringLiteral("b")}));
+}
+
+TEST(RemoveDuplicatesTest, spacesCount)
+{
+    EXPECT_EQ(removeDuplicates({QStringLiteral("     "), QString(), QStringLiteral(" ")}),
+              (QStringList{QString(), QStringLiteral(" "), QStringLiteral("     ")}));
+    EXPECT_EQ(removeDuplicates({QStringLiteral("a b"), QStringLiteral("ab")}).size(), 2);
+}
+
+TEST(RemoveDuplicatesTest, fiveSpaceLinesCollapseToOne)
+{
+    const QString five = QStringLiteral("     ");
+    EXPECT_EQ(removeDuplicates({QStringLiteral("x"), five, QStringLiteral("y"), five,
+                                QStringLiteral("X"), five}),
+              (QStringList{five, QStringLiteral("x"), QStringLiteral("y")}));
+}
+
+TEST(RemoveDuplicatesTest, fullWidthLettersEqualTheirPlainForms)
+{
+    EXPECT_EQ(removeDuplicates({QStringLiteral("abc"), QStringLiteral("ＡＢＣ")}),
+              QStringList{QStringLiteral("abc")});
+}
+
+TEST(RemoveDuplicatesTest, accentsAndPunctuationCount)
+{
+    EXPECT_EQ(removeDuplicates({QStringLiteral("resume"), QStringLiteral("résumé"),
+                                QStringLiteral("re-sume"), QStringLiteral("RÉSUMÉ")}),
+              (QStringList{QStringLiteral("re-sume"), QStringLiteral("resume"),
+                           QStringLiteral("résumé")}));
+}
+
+TEST(RemoveDuplicatesTest, chineseSortsInPinyinOrderUnderChineseLocale)
+{
+    const QStringList words{QStringLiteral("中国"), QStringLiteral("北京"), QStringLiteral("安徽"),
+                            QStringLiteral("上海")};
+    EXPECT_EQ(removeDuplicates(words, "zh_CN"),
+              (QStringList{QStringLiteral("安徽"), QStringLiteral("北京"), QStringLiteral("上海"),
+                           QStringLiteral("中国")}));
+    // Without Chinese rules, Han characters follow their code points.
+    EXPECT_EQ(removeDuplicates(words, "en_US"),
+              (QStringList{QStringLiteral("上海"), QStringLiteral("中国"), QStringLiteral("北京"),
+                           QStringLiteral("安徽")}));
+}
+
+TEST(RemoveDuplicatesTest, emptyListStaysEmpty)
+{
+    EXPECT_TRUE(removeDuplicates({}).isEmpty());
+}
+
+TEST(RemoveDuplicatesTest, manyLinesComeOutStrictlyOrderedWithEachFirstKept)
+{
+    // Long shared prefixes make the sort look past the first key bytes.
+    QStringList input;
+    for (int i = 0; i < 3000; ++i) {
+        QString line = QStringLiteral("common prefix of every line %1").arg(i % 1000);
+        if (i >= 1000)
+            line = i < 2000 ? line.toUpper() : line.toCaseFolded();
+        input.append(line);
+    }
+    const QStringList output = removeDuplicates(input);
+    ASSERT_EQ(output.size(), 1000);
+    const Collation collation{QByteArray("en_US")};
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        EXPECT_EQ(output[i], output[i].toLower()) << "not the first of its group";
+        if (i > 0) {
+            EXPECT_LT(collation.compare(output[i - 1], output[i]), 0);
+        }
+    }
+}
+
+struct LocaleEnvCase {
+    const char *label;
+    const char *lcAll;
+    const char *lcCollate;
+    const char *lang;
+    const char *localeId;
+};
+
+void PrintTo(const LocaleEnvCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class UserLocaleTest : public ::testing::TestWithParam<LocaleEnvCase> {};
+
+TEST_P(UserLocaleTest, comesFromLcAllThenLcCollateThenLang)
+{
+    const LocaleEnvCase &c = GetParam();
+    const ScopedEnv lcAll("LC_ALL", c.lcAll);
+    const ScopedEnv lcCollate("LC_COLLATE", c.lcCollate);
+    const ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(Collation::userLocaleId(), QByteArray(c.localeId));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, UserLocaleTest,
+    ::testing::Values(LocaleEnvCase{"lcAllFirst", "zh_CN.UTF-8", "de_DE", "fr_FR", "zh_CN"},
+                      LocaleEnvCase{"lcCollateNext", nullptr, "de_DE@euro", "fr_FR", "de_DE"},
+                      LocaleEnvCase{"emptyLcAllIsUnset", "", nullptr, "fr_FR.UTF-8", "fr_FR"},
+                      LocaleEnvCase{"cIsRoot", "C", "zh_CN", "zh_CN", ""},
+                      LocaleEnvCase{"posixIsRoot", nullptr, nullptr, "POSIX", ""},
+                      LocaleEnvCase{"cUtf8IsRoot", nullptr, nullptr, "C.UTF-8", ""},
+                      LocaleEnvCase{"nothingSetIsRoot", nullptr, nullptr, nullptr, ""}),
+    [](const ::testing::TestParamInfo<LocaleEnvCase> &info) {
+        return std::string(info.param.label);
+    });
+
+TEST(RemoveDuplicatesTest, userLocaleDecidesTheOrder)
+{
+    const ScopedEnv lcAll("LC_ALL", "zh_CN.UTF-8");
+    LineList lines = lineList({QStringLiteral("中国"), QStringLiteral("安徽")});
+    RemoveDuplicateLines(lines);
+    EXPECT_EQ(texts(lines), (QStringList{QStringLiteral("安徽"), QStringLiteral("中国")}));
+}
