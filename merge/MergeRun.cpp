@@ -1,0 +1,115 @@
+#include "merge/MergeRun.h"
+
+#include "merge/Codec.h"
+#include "merge/Exceptions.h"
+#include "merge/LineList.h"
+#include "merge/MergeCommand.h"
+#include "merge/MergeOptions.h"
+#include "merge/NameLine.h"
+#include "merge/RemoveDuplicates.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <new>
+#include <sys/stat.h>
+
+namespace {
+
+// Only a regular file (or a link to one) is merged. A missing file, a folder,
+// a dangling link, a pipe or a device is passed over: reading a pipe or a
+// terminal could wait for ever.
+bool isRegularFile(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+MergeRun::MergeRun(const MergeOptions &options)
+    : m_options(options)
+{
+}
+
+void MergeRun::setPump(std::function<void()> pump)
+{
+    m_pump = std::move(pump);
+}
+
+void MergeRun::setProgress(std::function<void(const MergeProgress &)> progress)
+{
+    m_progress = std::move(progress);
+}
+
+void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
+{
+    m_showError = std::move(showError);
+}
+
+std::optional<QString> MergeRun::run(QList<MergeRow> rows)
+{
+    LineList merged;
+    return run(std::move(rows), merged);
+}
+
+std::optional<QString> MergeRun::run(QList<MergeRow> rows, LineList &mergedLines)
+{
+    // A caller that keeps sharing the list must not see its edits here.
+    rows.detach();
+    QString failure;
+    try {
+        mergedLines.clear();
+        mergeRows(rows, mergedLines);
+        writeOutput(mergedLines);
+        return mergeSucceededText();
+    } catch (const Exception &e) {
+        failure = errorBoxText(e);
+    } catch (const std::bad_alloc &) {
+        failure = errorBoxText(EOutOfMemory());
+    }
+    if (m_showError)
+        m_showError(failure);
+    return std::nullopt;
+}
+
+void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
+{
+    MergeProgress progress{0, rows.size(), 0};
+    if (m_progress)
+        m_progress(progress);
+    for (const MergeRow &row : rows) {
+        if (m_pump)
+            m_pump();
+        const QString path = row.folder + row.fileName;
+        if (isRegularFile(path)) {
+            const Codec &codec = Codec::forEncoding(m_options.encoding());
+            QString text;
+            {
+                const QByteArray bytes = readFileBytes(path);
+                progress.bytesRead += bytes.size();
+                QByteArrayView body(bytes);
+                if (!codec.bom().isEmpty() && body.startsWith(codec.bom()))
+                    body = body.sliced(codec.bom().size());
+                text = codec.decode(body);
+            }
+            if (m_options.addFileName())
+                merged.append(NameLine(path));
+            splitIntoLines(text, merged);
+            if (m_options.addBlankLine())
+                merged.append(u"     ");
+        }
+        ++progress.filesDone;
+        if (m_progress)
+            m_progress(progress);
+    }
+}
+
+void MergeRun::writeOutput(LineList &merged)
+{
+    if (m_options.removeDuplicates())
+        RemoveDuplicateLines(merged);
+    const QString outputPath = m_options.outputFolder() + QDir::separator() + m_options.outputName()
+                               + m_options.outputExtension();
+    merged.SaveToFile(outputPath, Codec::forEncoding(m_options.encoding()));
+}

@@ -1,0 +1,66 @@
+#include "merge/MergeCommand.h"
+#include "support/QtPrinters.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+struct CheckCase {
+    const char *label;
+    const char16_t *folder;
+    const char16_t *name;
+    qsizetype fileRows;
+    bool passed;
+    const char16_t *status;
+    MergeFocus focus;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class MergeCommandTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(MergeCommandTest, checksFolderThenNameThenFileCount)
+{
+    const CheckCase &c = GetParam();
+    const MergeCheck check = CheckMergeCommand(c.folder, c.name, c.fileRows);
+    EXPECT_EQ(check.passed, c.passed);
+    EXPECT_EQ(check.status, QString::fromUtf16(c.status));
+    EXPECT_EQ(check.focus, c.focus);
+}
+
+constexpr const char16_t *noFolder = u"提示: 请选择保存目录！";
+constexpr const char16_t *noName = u"提示: 请输入新文件名 ！";
+constexpr const char16_t *tooFew = u"提示: 只有两个以上的文件才能合并呀！";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, MergeCommandTest,
+    ::testing::Values(
+        CheckCase{"folderOfThreeSpaces", u"   ", u"all", 5, false, noFolder,
+                  MergeFocus::OutputFolder},
+        CheckCase{"bothEmptyReportsFolderOnly", u"", u"", 0, false, noFolder,
+                  MergeFocus::OutputFolder},
+        CheckCase{"folderOfControlCharacters", u"\t\r\n\u0001\u001F ", u"all", 2, false, noFolder,
+                  MergeFocus::OutputFolder},
+        CheckCase{"nameOfSpacesAndTabs", u"/data", u" \t ", 2, false, noName,
+                  MergeFocus::OutputName},
+        CheckCase{"nameMissingComesBeforeFileCount", u"/data", u"", 0, false, noName,
+                  MergeFocus::OutputName},
+        CheckCase{"oneFileRow", u"/data", u"all", 1, false, tooFew, MergeFocus::None},
+        CheckCase{"noFileRow", u"/data", u"all", 0, false, tooFew, MergeFocus::None},
+        CheckCase{"twoFileRowsPass", u"/data", u"all", 2, true, u"", MergeFocus::None},
+        CheckCase{"folderWithLeadingSpacePasses", u" /data", u"all", 2, true, u"",
+                  MergeFocus::None},
+        // Only U+0000..U+0020 are trimmed: wider spaces are text.
+        CheckCase{"ideographicSpaceIsText", u"\u3000", u"\u00A0", 2, true, u"", MergeFocus::None}),
+    [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.label); });
+
+TEST(MergeCommandTexts, successTextCarriesTheTimeOfDay)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^提示: 合并成功（([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]）！$"));
+    EXPECT_TRUE(pattern.match(mergeSucceededText()).hasMatch())
+        << mergeSucceededText().toStdString();
+}

@@ -1,0 +1,356 @@
+#include "merge/LineList.h"
+#include "merge/MergeRun.h"
+#include "merge/MergeSettings.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray utf8Mark("\xEF\xBB\xBF");
+
+class MergeRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_settings.folder = m_dir.path();
+        m_settings.name = QStringLiteral("all");
+        m_settings.extension = QStringLiteral(".txt");
+        m_settings.textEncoding = Encoding::Ansi;
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Writes a file into the temporary folder; returns its row.
+    MergeRow writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return row(name);
+    }
+
+    MergeRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+
+    // Runs the merge; failures land in m_errors.
+    std::optional<QString> merge(const QList<MergeRow> &rows)
+    {
+        MergeRun run(m_settings);
+        run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
+        if (m_pump)
+            run.setPump(m_pump);
+        return run.run(rows);
+    }
+
+    QTemporaryDir m_dir;
+    MergeSettings m_settings;
+    std::function<void()> m_pump;
+    QStringList m_errors;
+};
+
+void expectSuccessText(const std::optional<QString> &status)
+{
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！$"))
+                    .match(*status)
+                    .hasMatch())
+        << status->toStdString();
+}
+
+} // namespace
+
+TEST_F(MergeRunTest, joinsFilesInListOrderEachLineEndingInCrLf)
+{
+    const auto status = merge({writeFile(QStringLiteral("one.txt"), "a\r\nb"),
+                               writeFile(QStringLiteral("two.txt"), "c\n")});
+    expectSuccessText(status);
+    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+TEST_F(MergeRunTest, putsNameLineBeforeAndFiveSpacesAfterEachFile)
+{
+    m_settings.withFileName = true;
+    m_settings.withBlankLine = true;
+    expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\nb\r\n"),
+                             writeFile(QStringLiteral("y.TXT"), "c\r\n")}));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              QByteArray("x\r\na\r\nb\r\n     \r\ny\r\nc\r\n     \r\n"));
+}
+
+TEST_F(MergeRunTest, deletedFileContributesNothingNotEvenItsNameLine)
+{
+    m_settings.withFileName = true;
+    m_settings.withBlankLine = true;
+    const MergeRow gone = writeFile(QStringLiteral("gone.txt"), "lost\r\n");
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("gone.txt"))));
+    expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\n"), gone,
+                             writeFile(QStringLiteral("y.txt"), "c\r\n")}));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              QByteArray("x\r\na\r\n     \r\ny\r\nc\r\n     \r\n"));
+}
+
+TEST_F(MergeRunTest, passesOverFoldersPipesDevicesAndDanglingLinks)
+{
+    m_settings.withFileName = true;
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("dangling.txt"))));
+    writeFile(QStringLiteral("target.txt"), "through a link\r\n");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("target.txt")), path(QStringLiteral("link.txt"))));
+    expectSuccessText(merge({row(QStringLiteral("folder.txt")), row(QStringLiteral("pipe.txt")),
+                             row(QStringLiteral("dangling.txt")),
+                             MergeRow{QStringLiteral("/dev/"), QStringLiteral("null")},
+                             row(QStringLiteral("link.txt"))}));
+    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("link\r\nthrough a link\r\n"));
+}
+
+TEST_F(MergeRunTest, allFilesVanishedWritesOnlyTheMark)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    expectSuccessText(merge({row(QStringLiteral("a.txt")), row(QStringLiteral("b.txt"))}));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), utf8Mark);
+}
+
+TEST_F(MergeRunTest, nameTextKeepsItsOwnExtension)
+{
+    m_settings.name = QStringLiteral("all.txt");
+    expectSuccessText(
+        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt.txt")), QByteArray("a\r\nb\r\n"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
+}
+
+TEST_F(MergeRunTest, rtfIsMergedAndWrittenAsPlainText)
+{
+    m_settings.extension = QStringLiteral(".rtf");
+    m_settings.withFileName = true;
+    expectSuccessText(merge({writeFile(QStringLiteral("doc.rtf"), "{\\rtf1 hello}\r\n"),
+                             writeFile(QStringLiteral("b.txt"), "b")}));
+    EXPECT_EQ(readFile(QStringLiteral("all.rtf")),
+              QByteArray("doc\r\n{\\rtf1 hello}\r\nb\r\nb\r\n"));
+}
+
+TEST_F(MergeRunTest, folderTextEndingInSeparatorGivesADoubledOne)
+{
+    m_settings.folder = m_dir.path() + u'/';
+    expectSuccessText(
+        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
+}
+
+TEST_F(MergeRunTest, folderTextWithLeadingSpaceIsUsedAsItStands)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral(" out")));
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    m_settings.folder = QStringLiteral(" out");
+    const auto status =
+        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")});
+    QDir::setCurrent(oldCurrent);
+    expectSuccessText(status);
+    EXPECT_EQ(readFile(QStringLiteral(" out/all.txt")), QByteArray("a\r\nb\r\n"));
+}
+
+TEST_F(MergeRunTest, removeDuplicatesSortsAndKeepsOneOfEachGroup)
+{
+    qputenv("LC_ALL", "en_US.UTF-8");
+    m_settings.withoutDuplicates = true;
+    m_settings.withBlankLine = true;
+    expectSuccessText(merge({writeFile(QStringLiteral("one.txt"), "b\r\nA\r\n"),
+                             writeFile(QStringLiteral("two.txt"), "a\r\nB\r\n\r\n"),
+                             writeFile(QStringLiteral("three.txt"), "a\r\n")}));
+    qunsetenv("LC_ALL");
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\r\n     \r\nA\r\nb\r\n"));
+}
+
+TEST_F(MergeRunTest, secondRunHoldsNoLinesOfTheFirst)
+{
+    LineList merged;
+    MergeRun run(m_settings);
+    ASSERT_TRUE(run.run(
+        {writeFile(QStringLiteral("a.txt"), "first"), writeFile(QStringLiteral("b.txt"), "second")},
+        merged));
+    ASSERT_TRUE(run.run(
+        {writeFile(QStringLiteral("c.txt"), "third"), writeFile(QStringLiteral("d.txt"), "fourth")},
+        merged));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("third\r\nfourth\r\n"));
+    EXPECT_EQ(merged.count(), 2);
+}
+
+TEST_F(MergeRunTest, outputMayReplaceOneOfItsInputs)
+{
+    m_settings.name = QStringLiteral("one");
+    expectSuccessText(merge({writeFile(QStringLiteral("one.txt"), "old one\r\n"),
+                             writeFile(QStringLiteral("two.txt"), "two\r\n")}));
+    EXPECT_EQ(readFile(QStringLiteral("one.txt")), QByteArray("old one\r\ntwo\r\n"));
+}
+
+TEST_F(MergeRunTest, missingOutputFolderIsACreateErrorNamingTheFullPath)
+{
+    m_settings.folder = path(QStringLiteral("no such folder"));
+    LineList merged;
+    MergeRun run(m_settings);
+    run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
+    EXPECT_FALSE(
+        run.run({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")},
+                merged));
+    EXPECT_EQ(m_errors, QStringList{QStringLiteral("ClassName: EFCreateError\rMessage: Cannot "
+                                                   "create file \"")
+                                    + path(QStringLiteral("no such folder/all.txt"))
+                                    + QStringLiteral("\". No such file or directory")});
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    // The lines of the interrupted run stay with the caller.
+    EXPECT_EQ(merged.count(), 2);
+}
+
+TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    writeFile(QStringLiteral("all.txt"), "old\r\n");
+    const MergeRow locked = writeFile(QStringLiteral("locked.txt"), "secret");
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("locked.txt")), {}));
+    EXPECT_FALSE(merge({writeFile(QStringLiteral("a.txt"), "a"), locked}));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].startsWith(QStringLiteral("ClassName: EFOpenError\rMessage: Cannot "
+                                                      "open file \"")
+                                       + path(QStringLiteral("locked.txt"))))
+        << m_errors[0].toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old\r\n"));
+}
+
+TEST_F(MergeRunTest, outputPathNamingAFolderFailsAndLeavesNoTemporaryFile)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("all.txt")));
+    EXPECT_FALSE(
+        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].contains(path(QStringLiteral("all.txt")))) << m_errors[0].toStdString();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("all.txt"))).isDir());
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("all.txt"),
+                                            QStringLiteral("b.txt")}));
+}
+
+TEST_F(MergeRunTest, failedWriteLeavesTheOldOutputIntact)
+{
+    const QByteArray big(200000, 'x');
+    const QList<MergeRow> rows{writeFile(QStringLiteral("a.txt"), big),
+                               writeFile(QStringLiteral("b.txt"), big)};
+    writeFile(QStringLiteral("all.txt"), "old output\r\n");
+    const QStringList before = folderEntries();
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file system refuses to let any file grow past 64 KiB.
+        ::close(channel[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString error;
+        MergeRun run(m_settings);
+        run.setErrorHandler([&error](const QString &text) { error = text; });
+        const bool succeeded = run.run(rows).has_value();
+        const QByteArray report = error.toUtf8();
+        [[maybe_unused]] const auto written =
+            ::write(channel[1], report.constData(), report.size());
+        ::_exit(succeeded ? 2 : 0);
+    }
+    ::close(channel[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run reported success";
+    EXPECT_TRUE(report.startsWith("ClassName: EWriteError\rMessage: ")) << report.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
+    EXPECT_EQ(folderEntries(), before);
+}
+
+TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
+{
+    const QList<MergeRow> rows{writeFile(QStringLiteral("x.txt"), "a"),
+                               writeFile(QStringLiteral("y.txt"), "b"),
+                               writeFile(QStringLiteral("z.txt"), QByteArray("\xFF\xFE"
+                                                                             "c\0",
+                                                                             4))};
+    int pumped = 0;
+    m_pump = [&] {
+        ++pumped;
+        if (pumped == 2) {
+            m_settings.withFileName = true;
+            m_settings.name = QStringLiteral("changed");
+        }
+        if (pumped == 3) {
+            m_settings.withFileName = false;
+            m_settings.textEncoding = Encoding::Unicode;
+        }
+    };
+    expectSuccessText(merge(rows));
+    EXPECT_EQ(pumped, 3);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
+    EXPECT_EQ(readFile(QStringLiteral("changed.txt")),
+              QByteArray("\xFF\xFE"
+                         "a\0\r\0\n\0y\0\r\0\n\0b\0\r\0\n\0c\0\r\0\n\0",
+                         26));
+}
+
+TEST_F(MergeRunTest, rowsRemovedFromTheCallersListDuringARunAreStillMerged)
+{
+    QList<MergeRow> rows{writeFile(QStringLiteral("a.txt"), "a"),
+                         writeFile(QStringLiteral("b.txt"), "b"),
+                         writeFile(QStringLiteral("c.txt"), "c")};
+    MergeRun run(m_settings);
+    run.setPump([&rows] { rows.clear(); });
+    expectSuccessText(run.run(rows));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
+}
+
+TEST_F(MergeRunTest, progressCountsFilesAndBytes)
+{
+    QList<MergeProgress> reports;
+    MergeRun run(m_settings);
+    run.setProgress([&reports](const MergeProgress &p) { reports.append(p); });
+    ASSERT_TRUE(run.run({writeFile(QStringLiteral("a.txt"), "abc"), row(QStringLiteral("gone.txt")),
+                         writeFile(QStringLiteral("b.txt"), "de")}));
+    ASSERT_EQ(reports.size(), 4);
+    const QList<std::pair<qsizetype, qint64>> expected{{0, 0}, {1, 3}, {2, 3}, {3, 5}};
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].fileCount, 3);
+        EXPECT_EQ(reports[i].filesDone, expected[i].first);
+        EXPECT_EQ(reports[i].bytesRead, expected[i].second);
+    }
+}
