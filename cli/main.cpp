@@ -1,7 +1,91 @@
+#include "cli/CommandLine.h"
+#include "cli/ProgressBar.h"
+#include "merge/MergeCommand.h"
+#include "merge/MergeRun.h"
+#include "merge/MergeSettings.h"
+
+#include <QCoreApplication>
+
 #include <cstdio>
 
-int main()
+namespace {
+
+void print(std::FILE *stream, const QString &text)
 {
-    std::puts("txtmerge-cli " TXTMERGE_VERSION);
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+// OUTPUT split so that folder + "/" + name + extension is OUTPUT again.
+void splitOutputPath(const QString &output, MergeSettings &settings)
+{
+    const qsizetype slash = output.lastIndexOf(u'/');
+    // A bare name lies in the current folder; "/name" in the root folder.
+    settings.folder = slash < 0 ? QStringLiteral(".") : output.left(slash);
+    const QString fileName = output.mid(slash + 1);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    settings.name = dot > 0 ? fileName.left(dot) : fileName;
+    settings.extension = dot > 0 ? fileName.mid(dot) : QString();
+}
+
+QList<MergeRow> rowsOf(const QStringList &files)
+{
+    QList<MergeRow> rows;
+    rows.reserve(files.size());
+    for (const QString &file : files) {
+        const qsizetype slash = file.lastIndexOf(u'/');
+        rows.append({file.left(slash + 1), file.mid(slash + 1)});
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const CommandLine command = CommandLine::parse(app.arguments().mid(1));
+    switch (command.action) {
+    case CommandLine::Action::Help:
+        print(stdout, CommandLine::helpText());
+        return 0;
+    case CommandLine::Action::Version:
+        print(stdout, QStringLiteral("txtmerge-cli " TXTMERGE_VERSION "\n"));
+        return 0;
+    case CommandLine::Action::UsageError:
+        print(stderr, QStringLiteral("txtmerge-cli: ") + command.usageError
+                          + QStringLiteral("\nTry 'txtmerge-cli --help' for more information.\n"));
+        return 2;
+    case CommandLine::Action::Merge:
+        break;
+    }
+
+    MergeSettings settings;
+    settings.textEncoding = command.encoding;
+    settings.withFileName = command.addFileName;
+    settings.withBlankLine = command.addBlankLine;
+    settings.withoutDuplicates = command.removeDuplicates;
+    splitOutputPath(command.output, settings);
+
+    // The window's checks: a name that is only blanks, and fewer than two files.
+    const QString fileName = settings.name + settings.extension;
+    const MergeCheck check = CheckMergeCommand(command.output, fileName, command.files.size());
+    if (!check.passed) {
+        print(stderr, check.status + u'\n');
+        return 2;
+    }
+
+    ProgressBar bar(stderr);
+    QString failure;
+    MergeRun run(settings);
+    run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
+    run.setErrorHandler([&failure](const QString &text) { failure = text; });
+    const std::optional<QString> status = run.run(rowsOf(command.files));
+    bar.finish();
+    if (!status) {
+        failure.replace(u'\r', u'\n');
+        print(stderr, failure + u'\n');
+        return 1;
+    }
+    print(stdout, *status + u'\n');
     return 0;
 }

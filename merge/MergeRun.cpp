@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <new>
 #include <sys/stat.h>
 
@@ -24,6 +25,35 @@ bool isRegularFile(const QString &path)
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+// Grows the merged list by half again whenever it is full, so that merging
+// tens of thousands of files, or appending name and five-space lines one by
+// one, never reallocates the whole list once per file or line.
+class ListRoom {
+public:
+    explicit ListRoom(LineList &lines)
+        : m_lines(lines)
+    {
+    }
+
+    void ensure(qsizetype moreLines, qsizetype moreChars)
+    {
+        const qsizetype lines = m_lines.count() + moreLines;
+        const qsizetype chars = m_lines.characterCount() + moreChars;
+        if (lines <= m_reservedLines && chars <= m_reservedChars)
+            return;
+        if (lines > m_reservedLines)
+            m_reservedLines = std::max(lines, m_reservedLines + m_reservedLines / 2);
+        if (chars > m_reservedChars)
+            m_reservedChars = std::max(chars, m_reservedChars + m_reservedChars / 2);
+        m_lines.reserve(m_reservedLines, m_reservedChars);
+    }
+
+private:
+    LineList &m_lines;
+    qsizetype m_reservedLines = 0;
+    qsizetype m_reservedChars = 0;
+};
 
 } // namespace
 
@@ -76,6 +106,7 @@ std::optional<QString> MergeRun::run(QList<MergeRow> rows, LineList &mergedLines
 void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
 {
     MergeProgress progress{0, rows.size(), 0};
+    ListRoom room(merged);
     if (m_progress)
         m_progress(progress);
     for (const MergeRow &row : rows) {
@@ -93,11 +124,19 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
                     body = body.sliced(codec.bom().size());
                 text = codec.decode(body);
             }
-            if (m_options.addFileName())
-                merged.append(NameLine(path));
+            const QString blankLine = QStringLiteral("     ");
+            if (m_options.addFileName()) {
+                const QString nameLine = NameLine(path);
+                room.ensure(1, nameLine.size() + text.size());
+                merged.append(nameLine);
+            }
+            room.ensure(1, text.size());
             splitIntoLines(text, merged);
-            if (m_options.addBlankLine())
-                merged.append(u"     ");
+            text = QString();
+            if (m_options.addBlankLine()) {
+                room.ensure(1, blankLine.size());
+                merged.append(blankLine);
+            }
         }
         ++progress.filesDone;
         if (m_progress)

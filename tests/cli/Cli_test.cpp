@@ -1,0 +1,230 @@
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    CliResult
+    runCli(const QStringList &arguments,
+           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TXTMERGE_CLI_PATH), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path(name);
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QRegularExpression
+    successLine(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！\n$"));
+
+} // namespace
+
+TEST_F(CliTest, mergesFilesInTheOrderGivenAndPrintsTheSuccessLine)
+{
+    const CliResult result = runCli({QStringLiteral("-o"), path(QStringLiteral("all.txt")),
+                                     writeFile(QStringLiteral("b.txt"), "b1\r\nb2"),
+                                     writeFile(QStringLiteral("a.txt"), "a\n")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(successLine.match(result.out).hasMatch()) << result.out.toStdString();
+    // No terminal on stderr, so no progress bar either.
+    EXPECT_EQ(result.err, QString());
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("b1\r\nb2\r\na\r\n"));
+}
+
+TEST_F(CliTest, optionsAddNameAndBlankLinesInTheChosenEncoding)
+{
+    const CliResult result =
+        runCli({QStringLiteral("--add-name"), QStringLiteral("--add-blank-line"),
+                QStringLiteral("--encoding=utf-8"), QStringLiteral("-o"),
+                path(QStringLiteral("all.txt")), writeFile(QStringLiteral("x.txt"), "a"),
+                writeFile(QStringLiteral("y.TXT"), "\xEF\xBB\xBF"
+                                                   "c")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              QByteArray("\xEF\xBB\xBF"
+                         "x\r\na\r\n     \r\ny\r\nc\r\n     \r\n"));
+}
+
+TEST_F(CliTest, encodingNamesIgnoreLetterCase)
+{
+    const CliResult result =
+        runCli({QStringLiteral("-e"), QStringLiteral("unicode BIG endian"), QStringLiteral("-o"),
+                path(QStringLiteral("all.txt")),
+                writeFile(QStringLiteral("a.txt"), QByteArray("\xFE\xFF\0a", 4)),
+                writeFile(QStringLiteral("b.txt"), QByteArray("\0b", 2))});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              QByteArray("\xFE\xFF\0a\0\r\0\n\0b\0\r\0\n", 14));
+}
+
+TEST_F(CliTest, removeDuplicatesFollowsTheUsersLocale)
+{
+    // Chinese collation puts Han characters, in pinyin order, before Latin.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+    const CliResult result =
+        runCli({QStringLiteral("--remove-duplicates"), QStringLiteral("-e"),
+                QStringLiteral("UTF-8"), QStringLiteral("-o"), path(QStringLiteral("all.txt")),
+                writeFile(QStringLiteral("a.txt"), "中国\r\nApple\r\n"),
+                writeFile(QStringLiteral("b.txt"), "安徽\r\nAPPLE\r\nｂ\r\nB\r\n")},
+               environment);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\xEF\xBB\xBF"
+                                                              "安徽\r\n中国\r\nApple\r\nｂ\r\n"));
+}
+
+TEST_F(CliTest, outputPathIsTakenExactlyAsGiven)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+    const QStringList inputs{writeFile(QStringLiteral("a.txt"), "a"),
+                             writeFile(QStringLiteral("b.txt"), "b")};
+    for (const QString &output : {QStringLiteral("sub/result.rtf"), QStringLiteral("plain"),
+                                  QStringLiteral(".hidden"), QStringLiteral("sub/two.dots.txt")}) {
+        const CliResult result = runCli(QStringList{QStringLiteral("-o"), output} + inputs);
+        EXPECT_EQ(result.exitCode, 0) << output.toStdString() << result.err.toStdString();
+        EXPECT_EQ(readFile(output), QByteArray("a\r\nb\r\n")) << output.toStdString();
+    }
+    EXPECT_EQ(QDir(path(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("result.rtf"), QStringLiteral("two.dots.txt")}));
+}
+
+TEST_F(CliTest, doubleDashEndsTheOptions)
+{
+    const CliResult result =
+        runCli({QStringLiteral("-o"), QStringLiteral("all.txt"), QStringLiteral("--"),
+                QStringLiteral("--add-name"), QStringLiteral("-a.txt")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray());
+    writeFile(QStringLiteral("-a.txt"), "dash");
+    writeFile(QStringLiteral("--add-name"), "name");
+    EXPECT_EQ(runCli({QStringLiteral("-o"), QStringLiteral("all.txt"), QStringLiteral("--"),
+                      QStringLiteral("--add-name"), QStringLiteral("-a.txt")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("name\r\ndash\r\n"));
+}
+
+TEST_F(CliTest, fewerThanTwoFilesIsAUsageErrorWithTheWindowsMessage)
+{
+    const CliResult result = runCli({QStringLiteral("-o"), path(QStringLiteral("all.txt")),
+                                     writeFile(QStringLiteral("a.txt"), "a")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, QStringLiteral("提示: 只有两个以上的文件才能合并呀！\n"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
+}
+
+TEST_F(CliTest, failedRunExitsWithOneAndTheErrorOnTwoLines)
+{
+    const QString output = path(QStringLiteral("missing/all.txt"));
+    const CliResult result =
+        runCli({QStringLiteral("-o"), output, writeFile(QStringLiteral("a.txt"), "a"),
+                writeFile(QStringLiteral("b.txt"), "b")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, QString());
+    EXPECT_EQ(result.err, QStringLiteral("ClassName: EFCreateError\nMessage: Cannot create file \"")
+                              + output + QStringLiteral("\". No such file or directory\n"));
+}
+
+struct UsageCase {
+    const char *label;
+    QStringList arguments;
+    const char *named; // what the message must quote
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageTest, exitsWithTwoNamingTheBadArgument)
+{
+    const CliResult result = runCli(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, QString());
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("txtmerge-cli: ")));
+    EXPECT_TRUE(result.err.contains(QString::fromUtf8(GetParam().named)))
+        << result.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageTest,
+    ::testing::Values(
+        UsageCase{"unknownOption",
+                  {QStringLiteral("--bogus"), QStringLiteral("a"), QStringLiteral("b")},
+                  "'--bogus'"},
+        UsageCase{"unknownEncoding",
+                  {QStringLiteral("-e"), QStringLiteral("UTF-16"), QStringLiteral("-o"),
+                   QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("b")},
+                  "'UTF-16'"},
+        UsageCase{"missingOutput", {QStringLiteral("a"), QStringLiteral("b")}, "-o OUTPUT"},
+        UsageCase{"outputWithoutValue", {QStringLiteral("a"), QStringLiteral("-o")}, "'-o'"},
+        UsageCase{"encodingWithoutValue", {QStringLiteral("--encoding")}, "'--encoding'"},
+        UsageCase{"flagWithValue",
+                  {QStringLiteral("--add-name=1"), QStringLiteral("-o"), QStringLiteral("x")},
+                  "'--add-name'"},
+        UsageCase{"outputNamingAFolder",
+                  {QStringLiteral("-o"), QStringLiteral("out/"), QStringLiteral("a"),
+                   QStringLiteral("b")},
+                  "'out/'"}),
+    [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.label); });
+
+TEST_F(CliTest, helpSpeaksEnglishAndChinese)
+{
+    const CliResult result = runCli({QStringLiteral("--help")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(
+        result.out.startsWith(QStringLiteral("Usage: txtmerge-cli [options] -o OUTPUT FILE...")));
+    EXPECT_TRUE(result.out.contains(QStringLiteral("用法: txtmerge-cli")));
+    EXPECT_EQ(runCli({QStringLiteral("-h")}).out, result.out);
+}
+
+TEST_F(CliTest, versionNamesTheProgram)
+{
+    const CliResult result = runCli({QStringLiteral("--version")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^txtmerge-cli \\d+\\.\\d+\\.\\d+\n$"))
+                    .match(result.out)
+                    .hasMatch())
+        << result.out.toStdString();
+}
