@@ -3,6 +3,8 @@
 #include "merge/Collation.h"
 #include "merge/LineList.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -56,19 +58,104 @@ private:
     std::size_t m_capacity = 0;
 };
 
-// What the sort moves: the first eight key bytes decide most comparisons
-// without a trip into the arena.
+// What the sort moves: eight key bytes, taken at the depth the sort has
+// reached, decide the comparisons without a trip into the arena.
 struct SortEntry {
-    quint64 prefix;
-    quint32 line;
+    quint64 chunk;
+    quint32 item;
 };
 
-quint64 keyPrefix(const quint8 *key, std::size_t length)
+// Key bytes [depth, depth + 8) as a big-endian number, zero past the key's end.
+quint64 keyChunk(const quint8 *key, std::size_t length, std::size_t depth)
 {
-    quint64 prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < length ? key[i] : 0);
-    return prefix;
+    quint64 chunk = 0;
+    for (std::size_t i = depth; i < depth + 8; ++i)
+        chunk = (chunk << 8) | (i < length ? key[i] : 0);
+    return chunk;
+}
+
+// A key ends in its only zero byte, so a chunk whose last byte is zero holds
+// the end of the key.
+bool chunkEndsKey(quint64 chunk)
+{
+    return (chunk & 0xFF) == 0;
+}
+
+// Sorts by whole keys, eight bytes at a time: entries are ordered by their
+// chunk, and each run of equal chunks that does not hold the keys' end is
+// sorted again by the next eight bytes. Lines that share a long beginning
+// (addresses, keywords) are then never compared byte by byte from the start
+// again. Ties keep list order, so the first line of each group comes first.
+void sortByKey(std::vector<SortEntry> &entries, const KeyArena &arena,
+               const std::vector<std::size_t> &keyStart)
+{
+    struct Range {
+        std::size_t begin, end, depth;
+    };
+    // An explicit stack: a very long shared beginning must not exhaust the
+    // call stack.
+    std::vector<Range> pending{{0, entries.size(), 0}};
+    while (!pending.empty()) {
+        const Range range = pending.back();
+        pending.pop_back();
+        const auto first = entries.begin() + std::ptrdiff_t(range.begin);
+        const auto last = entries.begin() + std::ptrdiff_t(range.end);
+        if (range.depth > 0) {
+            for (auto entry = first; entry != last; ++entry) {
+                const std::size_t start = keyStart[entry->item];
+                entry->chunk =
+                    keyChunk(arena.at(start), keyStart[entry->item + 1] - start, range.depth);
+            }
+        }
+        std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
+            return a.chunk != b.chunk ? a.chunk < b.chunk : a.item < b.item;
+        });
+        for (std::size_t begin = range.begin; begin < range.end;) {
+            std::size_t end = begin + 1;
+            while (end < range.end && entries[end].chunk == entries[begin].chunk)
+                ++end;
+            if (end - begin > 1 && !chunkEndsKey(entries[begin].chunk))
+                pending.push_back({begin, end, range.depth + 8});
+            begin = end;
+        }
+    }
+}
+
+// The first line of each set of lines with identical text, in list order.
+// Identical lines always fall into one group, whose first line in list order
+// is the one kept, so the others need neither a sort key nor a place in the
+// sort: in keyword and address lists they are most of the lines.
+std::vector<quint32> firstOfEachText(const LineList &lines)
+{
+    const auto count = std::size_t(lines.count());
+    std::size_t capacity = 16;
+    while (capacity < count + count / 2)
+        capacity *= 2;
+    struct Slot {
+        quint32 hash;
+        quint32 line;
+    };
+    constexpr quint32 kEmpty = UINT32_MAX;
+    std::vector<Slot> table(capacity, Slot{0, kEmpty});
+    const std::size_t mask = capacity - 1;
+    std::vector<quint32> firsts;
+    firsts.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        const QStringView line = lines.at(i);
+        const std::size_t fullHash = qHash(line, std::size_t(0x9E3779B97F4A7C15ULL));
+        const auto hash = quint32(fullHash ^ (fullHash >> 32));
+        for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
+            Slot &probe = table[slot];
+            if (probe.line == kEmpty) {
+                probe = {hash, i};
+                firsts.push_back(i);
+                break;
+            }
+            if (probe.hash == hash && lines.at(probe.line) == line)
+                break;
+        }
+    }
+    return firsts;
 }
 
 } // namespace
@@ -87,42 +174,30 @@ void RemoveDuplicateLines(LineList &lines, const Collation &collation)
 
     std::vector<qsizetype> kept;
     {
+        const std::vector<quint32> candidates = firstOfEachText(lines);
+        const std::size_t items = candidates.size();
         KeyArena arena;
-        std::vector<std::size_t> keyStart(std::size_t(count) + 1);
-        std::vector<SortEntry> entries(static_cast<std::size_t>(count));
-        for (qsizetype i = 0; i < count; ++i) {
+        std::vector<std::size_t> keyStart(items + 1);
+        std::vector<SortEntry> entries(items);
+        for (std::size_t i = 0; i < items; ++i) {
             const std::size_t start = arena.size();
-            keyStart[std::size_t(i)] = start;
-            const std::size_t length = arena.append(collation, lines.at(i));
-            entries[std::size_t(i)] = {keyPrefix(arena.at(start), length), quint32(i)};
+            keyStart[i] = start;
+            const std::size_t length = arena.append(collation, lines.at(candidates[i]));
+            entries[i] = {keyChunk(arena.at(start), length, 0), quint32(i)};
         }
-        keyStart[std::size_t(count)] = arena.size();
+        keyStart[items] = arena.size();
 
-        // Keys end in their only zero byte, so equal prefixes that hold the
-        // end of one key are equal keys.
-        const auto keyOrder = [&](const SortEntry &a, const SortEntry &b) -> int {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix ? -1 : 1;
-            const std::size_t aStart = keyStart[a.line], aLength = keyStart[a.line + 1] - aStart;
-            const std::size_t bStart = keyStart[b.line], bLength = keyStart[b.line + 1] - bStart;
-            if (aLength <= 8 || bLength <= 8)
-                return 0;
-            const int order = std::memcmp(arena.at(aStart + 8), arena.at(bStart + 8),
-                                          std::min(aLength, bLength) - 8);
-            if (order)
-                return order;
-            return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+        sortByKey(entries, arena, keyStart);
+
+        kept.reserve(items);
+        const auto sameKey = [&](quint32 a, quint32 b) {
+            const std::size_t length = keyStart[a + 1] - keyStart[a];
+            return length == keyStart[b + 1] - keyStart[b]
+                   && std::memcmp(arena.at(keyStart[a]), arena.at(keyStart[b]), length) == 0;
         };
-        // Equal lines stay in list order, so the first of each group is kept.
-        std::sort(entries.begin(), entries.end(), [&](const SortEntry &a, const SortEntry &b) {
-            const int order = keyOrder(a, b);
-            return order ? order < 0 : a.line < b.line;
-        });
-
-        kept.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i == 0 || keyOrder(entries[i - 1], entries[i]) != 0)
-                kept.push_back(entries[i].line);
+        for (std::size_t i = 0; i < items; ++i) {
+            if (i == 0 || !sameKey(entries[i - 1].item, entries[i].item))
+                kept.push_back(candidates[entries[i].item]);
         }
     }
     lines.keepOnly(kept);
