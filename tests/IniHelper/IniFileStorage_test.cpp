@@ -10,13 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,31 +30,6 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
-
-enum class Unprivileged { Passed, Failed, Unavailable };
-
-// Runs check where permission bits hold: as root, in a child process that
-// has become the user "nobody"; otherwise here, as we are.
-Unprivileged asUnprivileged(const std::function<bool()> &check)
-{
-    if (geteuid() != 0)
-        return check() ? Unprivileged::Passed : Unprivileged::Failed;
-    const pid_t child = fork();
-    if (child < 0)
-        return Unprivileged::Unavailable;
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-            _exit(77);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return Unprivileged::Failed;
-    if (WEXITSTATUS(status) == 77)
-        return Unprivileged::Unavailable;
-    return WEXITSTATUS(status) == 0 ? Unprivileged::Passed : Unprivileged::Failed;
-}
 
 TEST_F(IniFileStorageTest, unwritableFolderRefusesWritesAndKeepsTheFormerFile)
 {

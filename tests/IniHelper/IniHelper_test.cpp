@@ -68,6 +68,22 @@ TEST_F(RealSettingsFileTest, accessorsKeepTheOptionsInConfigIniBesideTheExecutab
     EXPECT_EQ(ReadIniInteger(main, QStringLiteral("Encoding"), 0), -1);
     EXPECT_EQ(ReadIniString(main, QStringLiteral("LastFolder"), QStringLiteral("D:\\")),
               QStringLiteral("/home/\u4E2D/"));
+
+    // With the executable's folder closed to writing, every write is refused
+    // without a word and the next start finds the former values.
+    const QFileInfo folder(QCoreApplication::applicationDirPath());
+    if (geteuid() != 0 || folder.permission(QFile::WriteOther) || folder.ownerId() == 65534)
+        return;
+    const QByteArray former = readBytes(path);
+    const Unprivileged result = asUnprivileged([&] {
+        return !WriteIniBool(main, QStringLiteral("KeepOnTop"), true)
+               && !WriteIniInteger(main, QStringLiteral("Encoding"), 2)
+               && !WriteIniString(main, QStringLiteral("LastFolder"), QStringLiteral("/tmp/"))
+               && !ReadIniBool(main, QStringLiteral("KeepOnTop"), true)
+               && ReadIniInteger(main, QStringLiteral("Encoding"), 0) == -1;
+    });
+    EXPECT_NE(result, Unprivileged::Failed);
+    EXPECT_EQ(readBytes(path), former);
 }
 
 } // namespace
