@@ -2,6 +2,7 @@
 
 #include "merge/Exceptions.h"
 #include "merge/IcuConverter.h"
+#include "merge/OutOfMemory.h"
 #include "merge/TextEncoder.h"
 #include "merge/Utf.h"
 
@@ -41,15 +42,6 @@ QByteArray localeName()
             return value;
     }
     return {};
-}
-
-template<class Convert> auto translateOutOfMemory(Convert convert)
-{
-    try {
-        return convert();
-    } catch (const std::bad_alloc &) {
-        throw EOutOfMemory();
-    }
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "merge/AtomicFile.h"
 #include "merge/Codec.h"
 #include "merge/Exceptions.h"
+#include "merge/OutOfMemory.h"
 #include "merge/TextEncoder.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
@@ -14,12 +17,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // CR, LF and NUL: the characters that end a line or the text.
 bool isBreak(char16_t c)
 {
     return c <= 0x0D && ((1U << c) & ((1U << 0x00) | (1U << 0x0A) | (1U << 0x0D)));
+}
+
+// The position of the next CR, LF or NUL at or after position, or size.
+// Lines are mostly text far above U+000D, so eight characters at a time are
+// first checked for anything at or below it.
+qsizetype findBreak(const char16_t *chars, qsizetype position, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi16(0x0D);
+    const __m128i zero = _mm_setzero_si128();
+    while (size - position >= 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + position));
+        // Saturating subtraction leaves zero exactly for the units <= U+000D.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(block, limit), zero);
+        // Two mask bits per unit; tabs and other controls are rare.
+        for (unsigned mask = unsigned(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
+            const qsizetype candidate = position + std::countr_zero(mask) / 2;
+            if (isBreak(chars[candidate]))
+                return candidate;
+            mask &= mask - 1;
+        }
+        position += 8;
+    }
+#endif
+    while (position < size && !isBreak(chars[position]))
+        ++position;
+    return position;
 }
 
 // Steps over the break at position (CR, LF or CR LF); false at NUL or end.
@@ -37,13 +71,12 @@ bool skipBreak(const char16_t *text, qsizetype size, qsizetype &position)
     return true;
 }
 
-template<class Action> auto translateOutOfMemory(Action action)
+// Room for extra more offsets, growing geometrically: an exact reserve on
+// every append would copy all offsets each time.
+void growForMore(std::vector<qsizetype> &ends, std::size_t extra)
 {
-    try {
-        return action();
-    } catch (const std::bad_alloc &) {
-        throw EOutOfMemory();
-    }
+    if (ends.capacity() - ends.size() < extra)
+        ends.reserve(std::max(ends.size() + extra, 2 * ends.capacity()));
 }
 
 // Characters gathered before each encoder call: few enough to stay small,
@@ -55,7 +88,7 @@ constexpr qsizetype kSaveChunkChars = qsizetype(1) << 20;
 void LineList::append(QStringView line)
 {
     translateOutOfMemory([&]() {
-        m_ends.reserve(m_ends.size() + 1);
+        growForMore(m_ends, 1);
         m_text.append(line);
         m_ends.push_back(m_text.size());
     });
@@ -66,7 +99,7 @@ void LineList::append(const LineList &other)
     translateOutOfMemory([&]() {
         const qsizetype base = m_text.size();
         const std::size_t lines = other.m_ends.size();
-        m_ends.reserve(m_ends.size() + lines);
+        growForMore(m_ends, lines);
         if (m_text.isEmpty())
             m_text = other.m_text;
         else
@@ -120,45 +153,42 @@ void LineList::keepOnly(std::span<const qsizetype> indices)
     });
 }
 
-void splitIntoLines(QStringView text, LineList &out)
+// Copies the lines of source to destination without their breaks, appending
+// each line's end (counted from base) to ends; destination may be source
+// itself, as lines only ever move towards the start. Returns the characters
+// written.
+qsizetype LineList::splitInto(const char16_t *source, qsizetype size, char16_t *destination,
+                              qsizetype base, std::vector<qsizetype> &ends)
 {
-    translateOutOfMemory([&]() {
-        const char16_t *const chars = text.utf16();
-        const qsizetype size = text.size();
-        out.m_text.reserve(out.m_text.size() + size);
-        qsizetype position = 0;
-        do {
-            if (position == size || chars[position] == 0)
-                break;
-            const qsizetype start = position;
-            while (position < size && !isBreak(chars[position]))
-                ++position;
-            out.m_text.append(QStringView(chars + start, position - start));
-            out.m_ends.push_back(out.m_text.size());
-        } while (skipBreak(chars, size, position));
-    });
-}
-
-// Splits m_text, the text of a whole file, in place: the breaks are squeezed
-// out and each line moves to just after the one before.
-void LineList::splitOwnText()
-{
-    char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
-    const qsizetype size = m_text.size();
     qsizetype position = 0;
     qsizetype written = 0;
     do {
-        if (position == size || chars[position] == 0)
+        if (position == size || source[position] == 0)
             break;
         const qsizetype start = position;
-        while (position < size && !isBreak(chars[position]))
-            ++position;
-        if (start != written)
-            std::copy(chars + start, chars + position, chars + written);
+        position = findBreak(source, position, size);
+        if (source + start != destination + written)
+            std::copy(source + start, source + position, destination + written);
         written += position - start;
-        m_ends.push_back(written);
-    } while (skipBreak(chars, size, position));
-    m_text.resize(written);
+        growForMore(ends, 1);
+        ends.push_back(base + written);
+    } while (skipBreak(source, size, position));
+    return written;
+}
+
+void splitIntoLines(QStringView text, LineList &out)
+{
+    translateOutOfMemory([&]() {
+        QString &buffer = out.m_text;
+        const qsizetype base = buffer.size();
+        if (buffer.capacity() - base < text.size())
+            buffer.reserve(std::max(base + text.size(), 2 * buffer.capacity()));
+        buffer.resize(base + text.size());
+        const qsizetype written = LineList::splitInto(
+            text.utf16(), text.size(), reinterpret_cast<char16_t *>(buffer.data()) + base, base,
+            out.m_ends);
+        buffer.resize(base + written);
+    });
 }
 
 void LineList::LoadFromFile(const QString &path, const Codec &codec)
@@ -174,7 +204,8 @@ void LineList::LoadFromFile(const QString &path, const Codec &codec)
             text = codec.decode(content);
         }
         m_text = std::move(text);
-        splitOwnText();
+        char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
+        m_text.resize(splitInto(chars, m_text.size(), chars, 0, m_ends));
     });
 }
 

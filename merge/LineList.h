@@ -86,7 +86,8 @@ public:
 
 private:
     friend void splitIntoLines(QStringView text, LineList &out);
-    void splitOwnText();
+    static qsizetype splitInto(const char16_t *source, qsizetype size, char16_t *destination,
+                               qsizetype base, std::vector<qsizetype> &ends);
     std::vector<qsizetype> identityOrder() const;
 
     QString m_text;
@@ -95,7 +96,7 @@ private:
 
 // Appends the lines of text: CR LF, a lone CR and a lone LF each end a line
 // (so LF CR ends two), a break at the very end adds no empty line, and the
-// first NUL ends the text.
+// first NUL ends the text. text must not point into out.
 void splitIntoLines(QStringView text, LineList &out);
 
 // All bytes of a regular file. EFOpenError(path, errno) when it cannot be
