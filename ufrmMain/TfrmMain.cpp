@@ -5,6 +5,7 @@
 #include "controls/FolderChooser.h"
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
+#include "merge/LineList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -233,23 +235,42 @@ void TfrmMain::setVisible(bool visible)
 {
     // Before the native window is shown, so that stay-on-top from the options
     // needs no second showing.
-    if (visible && !m_shown) {
+    const bool first = visible && !m_shown;
+    if (first) {
         m_shown = true;
         FormShow();
     }
     QMainWindow::setVisible(visible);
+    if (first)
+        placeOnDesktop();
+}
+
+// The designed size is the client area's, below the menu bar, whose height
+// is only final once the window is shown; centred on the desktop.
+void TfrmMain::placeOnDesktop()
+{
+    resize(size() + QSize(designWidth, designHeight) - m_client->size());
+    if (const QScreen *desktop = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(desktop->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void TfrmMain::FormShow()
 {
-    if (const QScreen *desktop = screen())
-        move(desktop->availableGeometry().center() - rect().center());
     InitGridHeader();
     setAcceptDrops(true);
+    FMergedLines = std::make_unique<LineList>();
+    FFileLines = std::make_unique<LineList>();
     LoadOptions();
 }
 
-void TfrmMain::FormDestroy() {}
+void TfrmMain::FormDestroy()
+{
+    FMergedLines.reset();
+    FFileLines.reset();
+}
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
@@ -261,7 +282,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && key->modifiers() == Qt::NoModifier) {
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             btnMerge->click();
             return true;
         }

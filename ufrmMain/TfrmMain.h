@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class LineList;
 class StringGrid;
 
 // What a test cannot answer; an empty member is replaced by the real one.
@@ -53,6 +54,7 @@ private:
     void createControls();
     void createMenus();
     void layoutControls();
+    void placeOnDesktop();
     void FormShow();
     void FormDestroy();
     void miAngelClick();
@@ -111,4 +113,8 @@ private:
     QComboBox *chkEncode = nullptr;
     QProgressBar *prgMerge = nullptr;
     QWidget *m_client = nullptr;
+
+    // The merge's lines, from the first show to the end of the window.
+    std::unique_ptr<LineList> FMergedLines;
+    std::unique_ptr<LineList> FFileLines;
 };
