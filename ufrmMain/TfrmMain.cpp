@@ -272,8 +272,12 @@ void TfrmMain::FormDestroy()
     FFileLines.reset();
 }
 
+// Closing while a merge runs abandons it at the next file; the output it
+// would have replaced stays as it was.
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_merging)
+        m_closing = true;
     QMainWindow::closeEvent(event);
 }
 

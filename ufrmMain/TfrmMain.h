@@ -86,6 +86,7 @@ private:
     TfrmMainSeams m_seams;
     bool m_shown = false;
     bool m_merging = false;
+    bool m_closing = false;
 
     QMenu *pm1 = nullptr;
     QAction *miDelete = nullptr;

@@ -1,4 +1,116 @@
+// The merge button: the command's checks, then the run over the listed rows
+// with the options as the controls hold them at each moment.
 #include "ufrmMain/TfrmMain.h"
 
-void TfrmMain::btnMergeClick() {}
-void TfrmMain::MergeFiles() {}
+#include "controls/StringGrid.h"
+#include "merge/Encoding.h"
+#include "merge/LineList.h"
+#include "merge/MergeCommand.h"
+#include "merge/MergeOptions.h"
+#include "merge/MergeRun.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+
+// The options as the window's controls hold them when the run asks, so a
+// change made while the run lets the window work applies from then on.
+class ControlOptions final : public MergeOptions {
+public:
+    ControlOptions(const QCheckBox *addFileName, const QCheckBox *addBlankLine,
+                   const QCheckBox *removeDuplicates, const QComboBox *encoding,
+                   const QLineEdit *outputFolder, const QLineEdit *outputName,
+                   const QComboBox *outputExtension)
+        : m_addFileName(addFileName)
+        , m_addBlankLine(addBlankLine)
+        , m_removeDuplicates(removeDuplicates)
+        , m_encoding(encoding)
+        , m_outputFolder(outputFolder)
+        , m_outputName(outputName)
+        , m_outputExtension(outputExtension)
+    {
+    }
+    bool addFileName() const override { return m_addFileName->isChecked(); }
+    bool addBlankLine() const override { return m_addBlankLine->isChecked(); }
+    bool removeDuplicates() const override { return m_removeDuplicates->isChecked(); }
+    Encoding encoding() const override { return SelectedEncoding(m_encoding->currentText()); }
+    QString outputFolder() const override { return m_outputFolder->text(); }
+    QString outputName() const override { return m_outputName->text(); }
+    QString outputExtension() const override { return m_outputExtension->currentText(); }
+
+private:
+    const QCheckBox *m_addFileName;
+    const QCheckBox *m_addBlankLine;
+    const QCheckBox *m_removeDuplicates;
+    const QComboBox *m_encoding;
+    const QLineEdit *m_outputFolder;
+    const QLineEdit *m_outputName;
+    const QComboBox *m_outputExtension;
+};
+
+// Leaves a run whose window was closed, at the next file.
+struct RunAbandoned {};
+
+} // namespace
+
+void TfrmMain::btnMergeClick()
+{
+    // The run lets the window work; a second press meanwhile is not a second run.
+    if (m_merging)
+        return;
+    const MergeCheck check =
+        CheckMergeCommand(edtOutputFolder->text(), edtOutputName->text(), sg->RowCount() - 1);
+    if (!check.passed) {
+        lblMsg->setText(check.status);
+        if (check.focus == MergeFocus::OutputFolder)
+            edtOutputFolder->setFocus();
+        else if (check.focus == MergeFocus::OutputName)
+            edtOutputName->setFocus();
+        return;
+    }
+    MergeFiles();
+}
+
+void TfrmMain::MergeFiles()
+{
+    // The run works on a copy of the rows: deleting, moving or clearing rows
+    // while it runs changes nothing of this merge.
+    QList<MergeRow> rows;
+    const int rowCount = sg->RowCount();
+    for (int row = 1; row < rowCount; ++row)
+        rows.append(MergeRow{sg->Cells(3, row), sg->Cells(1, row)});
+
+    const ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
+                                 edtOutputFolder, edtOutputName, cbbFileType);
+    MergeRun run(options);
+    run.setPump([this] {
+        QCoreApplication::processEvents();
+        if (m_closing)
+            throw RunAbandoned{};
+    });
+    run.setProgress([this](const MergeProgress &progress) {
+        prgMerge->setRange(0, int(std::max<qsizetype>(progress.fileCount, 1)));
+        prgMerge->setValue(int(progress.filesDone));
+    });
+    run.setErrorHandler(m_seams.showErrorBox);
+
+    m_merging = true;
+    prgMerge->setValue(0);
+    prgMerge->show();
+    std::optional<QString> succeeded;
+    try {
+        succeeded = run.run(std::move(rows), *FMergedLines);
+    } catch (const RunAbandoned &) {
+    }
+    prgMerge->hide();
+    m_merging = false;
+    m_closing = false;
+    if (succeeded)
+        lblMsg->setText(*succeeded);
+}
