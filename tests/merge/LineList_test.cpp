@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -249,6 +252,46 @@ TEST(ReadFileBytesTest, readsEveryByte)
     file.write(bytes);
     file.close();
     EXPECT_EQ(readFileBytes(path), bytes);
+}
+
+TEST(LoadFromFileTest, fileLargerThanMemoryRaisesEOutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        // Sparse: takes no disk space, but reading it needs 4 GiB of memory.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(4) << 30));
+    }
+    // The address-space limit is set in a child, where it cannot hurt the
+    // other tests.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        try {
+            LineList lines;
+            lines.LoadFromFile(path, Codec::forEncoding(Encoding::Utf8));
+        } catch (const EOutOfMemory &failure) {
+            ::_exit(failure.message() == QStringLiteral("Out of memory")
+                            && failure.className() == QStringLiteral("EOutOfMemory")
+                        ? 42
+                        : 3);
+        } catch (...) {
+            ::_exit(4);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+#endif
 }
 
 } // namespace
