@@ -150,7 +150,7 @@ TEST_F(AtomicFileTest, largeWritesArriveInOrder)
 struct CreateFailureCase {
     const char *name;
     const char *target;
-    int errorNumber;
+    const char *systemText;
 };
 
 void PrintTo(const CreateFailureCase &c, std::ostream *os)
@@ -174,7 +174,7 @@ TEST_P(CreateFailureTest, raisesEFCreateErrorNamingTheGivenPath)
         EXPECT_EQ(failure.className(), QStringLiteral("EFCreateError"));
         EXPECT_EQ(failure.message(), QStringLiteral("Cannot create file \"") + target
                                          + QStringLiteral("\". ")
-                                         + systemErrorText(GetParam().errorNumber));
+                                         + QString::fromUtf8(GetParam().systemText));
     }
     EXPECT_EQ(entriesOf(m_dir), (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"),
                                              QStringLiteral("folderlink")}));
@@ -182,11 +182,12 @@ TEST_P(CreateFailureTest, raisesEFCreateErrorNamingTheGivenPath)
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, CreateFailureTest,
-    ::testing::Values(CreateFailureCase{"MissingFolder", "missing/out.txt", ENOENT},
-                      CreateFailureCase{"TargetIsFolder", "folder", EISDIR},
-                      CreateFailureCase{"TargetIsLinkToFolder", "folderlink", EISDIR},
-                      CreateFailureCase{"TargetIsFifo", "fifo", EINVAL},
-                      CreateFailureCase{"FolderIsAFile", "fifo/out.txt", ENOTDIR}),
+    ::testing::Values(CreateFailureCase{"MissingFolder", "missing/out.txt",
+                                        "No such file or directory"},
+                      CreateFailureCase{"TargetIsFolder", "folder", "Is a directory"},
+                      CreateFailureCase{"TargetIsLinkToFolder", "folderlink", "Is a directory"},
+                      CreateFailureCase{"TargetIsFifo", "fifo", "Invalid argument"},
+                      CreateFailureCase{"FolderIsAFile", "fifo/out.txt", "Not a directory"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AtomicFileMessageTest, missingOutputFolderMessage)

@@ -290,6 +290,22 @@ TEST(CodecTest, ansiIsGbkUnderChineseLocale)
     EXPECT_EQ(ansi.decode(hex("61 d6")), QStringLiteral("a\uFFFD"));
 }
 
+TEST(CodecTest, ansiFilesAreGbkUnderChineseLocale)
+{
+    const ScopedEnvironment locale("zh_CN.UTF-8");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gbk.txt"));
+    LineList lines;
+    lines.append(u"合并文本");
+    lines.append(u"第二行 x");
+    lines.SaveToFile(path, Codec::forEncoding(Encoding::Ansi));
+    EXPECT_EQ(readAll(path), hex("bacf b2a2 cec4 b1be 0d0a b5da b6fe d0d0 20 78 0d0a"));
+    LineList back;
+    back.LoadFromFile(path, Codec::forEncoding(Encoding::Ansi));
+    EXPECT_EQ(toStringList(back),
+              (QStringList{QStringLiteral("合并文本"), QStringLiteral("第二行 x")}));
+}
+
 TEST(CodecTest, ansiFollowsTheLocaleOfEachCall)
 {
     const Codec *chinese = nullptr;

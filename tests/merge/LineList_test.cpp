@@ -184,7 +184,7 @@ TEST(LineListTest, longLinesCrossingEncoderChunksRoundTrip)
 
 struct OpenFailureCase {
     const char *name;
-    int errorNumber;
+    const char *systemText;
     QString (*prepare)(const QTemporaryDir &dir);
 };
 
@@ -207,7 +207,7 @@ TEST_P(OpenFailureTest, raisesEFOpenErrorNamingThePath)
         EXPECT_EQ(failure.className(), QStringLiteral("EFOpenError"));
         EXPECT_EQ(failure.message(), QStringLiteral("Cannot open file \"") + path
                                          + QStringLiteral("\". ")
-                                         + systemErrorText(GetParam().errorNumber));
+                                         + QString::fromUtf8(GetParam().systemText));
     }
     EXPECT_THROW(readFileBytes(path), EFOpenError);
 }
@@ -216,16 +216,17 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, OpenFailureTest,
     ::testing::Values(
         OpenFailureCase{
-            "MissingFile", ENOENT,
+            "MissingFile", "No such file or directory",
             [](const QTemporaryDir &dir) { return dir.filePath(QStringLiteral("gone.txt")); }},
-        OpenFailureCase{"Folder", EISDIR, [](const QTemporaryDir &dir) { return dir.path(); }},
-        OpenFailureCase{"Fifo", EINVAL,
+        OpenFailureCase{"Folder", "Is a directory",
+                        [](const QTemporaryDir &dir) { return dir.path(); }},
+        OpenFailureCase{"Fifo", "Invalid argument",
                         [](const QTemporaryDir &dir) {
                             const QString path = dir.filePath(QStringLiteral("fifo.txt"));
                             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                             return path;
                         }},
-        OpenFailureCase{"Device", EINVAL,
+        OpenFailureCase{"Device", "Invalid argument",
                         [](const QTemporaryDir &) { return QStringLiteral("/dev/zero"); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
