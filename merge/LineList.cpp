@@ -100,7 +100,8 @@ void LineList::append(const LineList &other)
         const qsizetype base = m_text.size();
         const std::size_t lines = other.m_ends.size();
         growForMore(m_ends, lines);
-        if (m_text.isEmpty())
+        // Sharing the other buffer costs nothing, unless room was reserved here.
+        if (m_text.capacity() == 0)
             m_text = other.m_text;
         else
             m_text.append(other.m_text);

@@ -241,6 +241,39 @@ TEST(ReadFileBytesTest, exactMessageForMissingFile)
     }
 }
 
+TEST(ReadFileBytesTest, unreadableFileRaisesPermissionDenied)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.filePath(QStringLiteral("secret.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("secret");
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
+    // Permission bits do not stop root, so the read runs in a child that
+    // has become an ordinary user.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        try {
+            readFileBytes(path);
+        } catch (const EFOpenError &failure) {
+            ::_exit(failure.message()
+                            == QStringLiteral("Cannot open file \"") + path
+                                   + QStringLiteral("\". Permission denied")
+                        ? 42
+                        : 3);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
 TEST(ReadFileBytesTest, readsEveryByte)
 {
     QTemporaryDir dir;
