@@ -67,6 +67,46 @@ protected:
         return run.run(rows);
     }
 
+    struct ChildRun {
+        bool exited = false;
+        bool succeeded = false;
+        QByteArray error;
+    };
+
+    // Runs the merge in a child process, after prepare() has set the limits
+    // or the user the run must live with; returns what the run reported.
+    ChildRun mergeInChild(const QList<MergeRow> &rows, const std::function<void()> &prepare)
+    {
+        ChildRun result;
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return result;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            prepare();
+            QString error;
+            MergeRun run(m_settings);
+            run.setErrorHandler([&error](const QString &text) { error = text; });
+            const bool succeeded = run.run(rows).has_value();
+            const QByteArray report = error.toUtf8();
+            [[maybe_unused]] const auto written =
+                ::write(channel[1], report.constData(), size_t(report.size()));
+            ::_exit(succeeded ? 0 : 1);
+        }
+        ::close(channel[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            result.error.append(buffer, n);
+        ::close(channel[0]);
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+            result.exited = true;
+            result.succeeded = WEXITSTATUS(status) == 0;
+        }
+        return result;
+    }
+
     QTemporaryDir m_dir;
     MergeSettings m_settings;
     std::function<void()> m_pump;
@@ -232,18 +272,39 @@ TEST_F(MergeRunTest, missingOutputFolderIsACreateErrorNamingTheFullPath)
 
 TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     writeFile(QStringLiteral("all.txt"), "old\r\n");
     const MergeRow locked = writeFile(QStringLiteral("locked.txt"), "secret");
+    const QList<MergeRow> rows{writeFile(QStringLiteral("a.txt"), "a"), locked,
+                               writeFile(QStringLiteral("b.txt"), "b")};
     ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("locked.txt")), {}));
-    EXPECT_FALSE(merge({writeFile(QStringLiteral("a.txt"), "a"), locked}));
-    ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors[0].startsWith(QStringLiteral("ClassName: EFOpenError\rMessage: Cannot "
-                                                      "open file \"")
-                                       + path(QStringLiteral("locked.txt"))))
-        << m_errors[0].toStdString();
+    // The run gets a user that the permissions bind, even when the tests run
+    // as root; the folder and the other files are open to it.
+    ASSERT_TRUE(
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                | QFileDevice::ExeOther | QFileDevice::ReadOwner
+                                                | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    for (const QString &name :
+         {QStringLiteral("all.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt")})
+        ASSERT_TRUE(QFile::setPermissions(path(name),
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther
+                                              | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QStringList before = folderEntries();
+
+    const ChildRun result = mergeInChild(rows, [] {
+        if (::geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(3);
+        }
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.error,
+              (QStringLiteral("ClassName: EFOpenError\rMessage: Cannot open file \"")
+               + path(QStringLiteral("locked.txt")) + QStringLiteral("\". Permission denied"))
+                  .toUtf8());
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old\r\n"));
+    EXPECT_EQ(folderEntries(), before);
 }
 
 TEST_F(MergeRunTest, outputPathNamingAFolderFailsAndLeavesNoTemporaryFile)
@@ -266,36 +327,16 @@ TEST_F(MergeRunTest, failedWriteLeavesTheOldOutputIntact)
     writeFile(QStringLiteral("all.txt"), "old output\r\n");
     const QStringList before = folderEntries();
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildRun result = mergeInChild(rows, [] {
         // The file system refuses to let any file grow past 64 KiB.
-        ::close(channel[0]);
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{65536, 65536};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        QString error;
-        MergeRun run(m_settings);
-        run.setErrorHandler([&error](const QString &text) { error = text; });
-        const bool succeeded = run.run(rows).has_value();
-        const QByteArray report = error.toUtf8();
-        [[maybe_unused]] const auto written =
-            ::write(channel[1], report.constData(), report.size());
-        ::_exit(succeeded ? 2 : 0);
-    }
-    ::close(channel[1]);
-    QByteArray report;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run reported success";
-    EXPECT_TRUE(report.startsWith("ClassName: EWriteError\rMessage: ")) << report.toStdString();
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.error.startsWith("ClassName: EWriteError\rMessage: "))
+        << result.error.toStdString();
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
     EXPECT_EQ(folderEntries(), before);
 }
