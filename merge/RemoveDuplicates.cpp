@@ -140,19 +140,30 @@ std::vector<quint32> firstOfEachText(const LineList &lines)
     const std::size_t mask = capacity - 1;
     std::vector<quint32> firsts;
     firsts.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
-        const QStringView line = lines.at(i);
-        const std::size_t fullHash = qHash(line, std::size_t(0x9E3779B97F4A7C15ULL));
-        const auto hash = quint32(fullHash ^ (fullHash >> 32));
-        for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
-            Slot &probe = table[slot];
-            if (probe.line == kEmpty) {
-                probe = {hash, i};
-                firsts.push_back(i);
-                break;
+    // The table is far larger than the caches: the slots of a batch of lines
+    // are fetched together, so that their memory waits overlap.
+    constexpr std::size_t kBatch = 16;
+    std::size_t hashes[kBatch];
+    for (std::size_t batch = 0; batch < count; batch += kBatch) {
+        const std::size_t batchEnd = std::min(count, batch + kBatch);
+        for (std::size_t i = batch; i < batchEnd; ++i) {
+            hashes[i - batch] = qHash(lines.at(qsizetype(i)), std::size_t(0x9E3779B97F4A7C15ULL));
+            __builtin_prefetch(&table[hashes[i - batch] & mask]);
+        }
+        for (std::size_t i = batch; i < batchEnd; ++i) {
+            const QStringView line = lines.at(qsizetype(i));
+            const std::size_t fullHash = hashes[i - batch];
+            const auto hash = quint32(fullHash ^ (fullHash >> 32));
+            for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
+                Slot &probe = table[slot];
+                if (probe.line == kEmpty) {
+                    probe = {hash, quint32(i)};
+                    firsts.push_back(quint32(i));
+                    break;
+                }
+                if (probe.hash == hash && lines.at(probe.line) == line)
+                    break;
             }
-            if (probe.hash == hash && lines.at(probe.line) == line)
-                break;
         }
     }
     return firsts;
