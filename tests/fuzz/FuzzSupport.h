@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -30,14 +31,19 @@
     std::abort();
 }
 
-// A folder of our own under the temporary folder, removed at exit.
+// A folder of our own, removed at exit: in shared memory where there is
+// some, since writing the settings file syncs it to the disk every time.
 inline const QString &scratchFolder()
 {
     struct Folder {
         QString path;
         Folder()
         {
-            QByteArray name = QFile::encodeName(QDir::tempPath()) + "/txtmerge-fuzz-XXXXXX";
+            const QString shared = QStringLiteral("/dev/shm");
+            const QFileInfo sharedInfo(shared);
+            const QString base =
+                sharedInfo.isDir() && sharedInfo.isWritable() ? shared : QDir::tempPath();
+            QByteArray name = QFile::encodeName(base) + "/txtmerge-fuzz-XXXXXX";
             if (!::mkdtemp(name.data()))
                 fuzzFailed("mkdtemp", __FILE__, __LINE__);
             path = QFile::decodeName(name);

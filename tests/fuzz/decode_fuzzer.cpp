@@ -134,9 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case Encoding::Ansi:
     case Encoding::Ascii:
     case Encoding::Utf7:
-        // Converters give well-formed text, never more units than bytes.
-        FUZZ_CHECK(!hasUnpairedSurrogate(text));
+        // Never more units than bytes. The code pages give well-formed text;
+        // UTF-7 passes a lone surrogate of a base64 run through, as UTF-16 does.
         FUZZ_CHECK(text.size() <= content.size());
+        if (kEncoding != Encoding::Utf7)
+            FUZZ_CHECK(!hasUnpairedSurrogate(text));
         if (isSingleByteCodePage(codec.codePage()))
             FUZZ_CHECK(text.size() == content.size());
         if (kEncoding == Encoding::Ascii) {
