@@ -341,6 +341,34 @@ TEST_F(MergeRunTest, failedWriteLeavesTheOldOutputIntact)
     EXPECT_EQ(folderEntries(), before);
 }
 
+TEST_F(MergeRunTest, runningOutOfMemoryIsReportedAndKeepsTheOldOutput)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    writeFile(QStringLiteral("all.txt"), "old output\r\n");
+    const MergeRow huge = writeFile(QStringLiteral("huge.txt"), QByteArray());
+    {
+        // Sparse: no disk space, but reading it needs 4 GiB of memory.
+        QFile file(path(QStringLiteral("huge.txt")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(4) << 30));
+    }
+    const MergeRow small = writeFile(QStringLiteral("a.txt"), "a");
+    const QStringList before = folderEntries();
+    const ChildRun result = mergeInChild({small, huge}, [] {
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(3);
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.error, QByteArray("ClassName: EOutOfMemory\rMessage: Out of memory"));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
+    EXPECT_EQ(folderEntries(), before);
+#endif
+}
+
 TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
 {
     const QList<MergeRow> rows{writeFile(QStringLiteral("x.txt"), "a"),
