@@ -41,6 +41,14 @@ Collation::Collation(const QByteArray &localeId)
     ucol_setStrength(m_collator, UCOL_SECONDARY);
 }
 
+Collation::Collation(const Collation &other)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_clone(other.m_collator, &status);
+    if (U_FAILURE(status))
+        throw std::bad_alloc();
+}
+
 Collation::~Collation()
 {
     ucol_close(m_collator);

@@ -17,7 +17,8 @@ public:
     // An ICU locale id such as "zh_CN" or "en_US"; "" is the root locale.
     explicit Collation(const QByteArray &localeId);
     ~Collation();
-    Collation(const Collation &) = delete;
+    // A copy is a collator of its own, for use on another thread.
+    Collation(const Collation &other);
     Collation &operator=(const Collation &) = delete;
 
     // The user's locale for collation, from LC_ALL, else LC_COLLATE, else

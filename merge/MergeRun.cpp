@@ -85,8 +85,6 @@ std::optional<QString> MergeRun::run(QList<MergeRow> rows)
 
 std::optional<QString> MergeRun::run(QList<MergeRow> rows, LineList &mergedLines)
 {
-    // A caller that keeps sharing the list must not see its edits here.
-    rows.detach();
     QString failure;
     try {
         mergedLines.clear();

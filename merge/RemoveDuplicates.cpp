@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +29,18 @@ public:
 
     std::size_t size() const { return m_size; }
     const quint8 *at(std::size_t offset) const { return m_data + offset; }
+
+    // Moves the other arena's keys to the end of this one.
+    void take(KeyArena &other)
+    {
+        if (other.m_size > m_capacity - m_size)
+            grow(other.m_size);
+        if (other.m_size)
+            std::memcpy(m_data + m_size, other.m_data, other.m_size);
+        m_size += other.m_size;
+        std::free(std::exchange(other.m_data, nullptr));
+        other.m_size = other.m_capacity = 0;
+    }
 
     // Appends the line's key; returns its length.
     std::size_t append(const Collation &collation, QStringView line)
@@ -57,6 +73,64 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };
+
+// Lines per worker below which another thread costs more than it saves.
+constexpr std::size_t kLinesPerWorker = 16384;
+
+// The keys of all items, in item order, in one arena. Making the keys is most
+// of the work of duplicate removal, so it is spread over the cores: each
+// worker, with a collator of its own, fills its own arena with one slice of
+// the items, and the slices are joined in order afterwards.
+void makeSortKeys(const LineList &lines, const std::vector<quint32> &items,
+                  const Collation &collation, KeyArena &arena, std::vector<std::size_t> &keyStart)
+{
+    const std::size_t count = items.size();
+    keyStart.assign(count + 1, 0);
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::clamp<std::size_t>(count / kLinesPerWorker, 1, std::min<std::size_t>(cores, 16));
+    const std::size_t sliceSize = (count + workers - 1) / workers;
+    std::vector<KeyArena> arenas(workers);
+    std::vector<std::exception_ptr> failures(workers);
+    const auto work = [&](std::size_t worker) {
+        try {
+            const Collation own(collation);
+            const std::size_t end = std::min(count, (worker + 1) * sliceSize);
+            for (std::size_t i = worker * sliceSize; i < end; ++i) {
+                keyStart[i] = arenas[worker].size();
+                arenas[worker].append(own, lines.at(items[i]));
+            }
+        } catch (...) {
+            failures[worker] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t worker = 1; worker < workers; ++worker) {
+        try {
+            threads.emplace_back(work, worker);
+        } catch (const std::system_error &) {
+            // No thread to be had: this slice is made here instead.
+            work(worker);
+        }
+    }
+    work(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        const std::size_t base = arena.size();
+        arena.take(arenas[worker]);
+        const std::size_t end = std::min(count, (worker + 1) * sliceSize);
+        for (std::size_t i = worker * sliceSize; i < end; ++i)
+            keyStart[i] += base;
+    }
+    keyStart[count] = arena.size();
+}
 
 // What the sort moves: eight key bytes, taken at the depth the sort has
 // reached, decide the comparisons without a trip into the arena.
@@ -188,15 +262,12 @@ void RemoveDuplicateLines(LineList &lines, const Collation &collation)
         const std::vector<quint32> candidates = firstOfEachText(lines);
         const std::size_t items = candidates.size();
         KeyArena arena;
-        std::vector<std::size_t> keyStart(items + 1);
+        std::vector<std::size_t> keyStart;
+        makeSortKeys(lines, candidates, collation, arena, keyStart);
         std::vector<SortEntry> entries(items);
-        for (std::size_t i = 0; i < items; ++i) {
-            const std::size_t start = arena.size();
-            keyStart[i] = start;
-            const std::size_t length = arena.append(collation, lines.at(candidates[i]));
-            entries[i] = {keyChunk(arena.at(start), length, 0), quint32(i)};
-        }
-        keyStart[items] = arena.size();
+        for (std::size_t i = 0; i < items; ++i)
+            entries[i] = {keyChunk(arena.at(keyStart[i]), keyStart[i + 1] - keyStart[i], 0),
+                          quint32(i)};
 
         sortByKey(entries, arena, keyStart);
 

@@ -3,6 +3,7 @@
 #include "merge/RemoveDuplicates.h"
 #include "support/QtPrinters.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,28 @@ TEST(RemoveDuplicatesTest, manyLinesComeOutStrictlyOrderedWithEachFirstKept)
     const Collation collation{QByteArray("en_US")};
     for (qsizetype i = 0; i < output.size(); ++i) {
         EXPECT_EQ(output[i], output[i].toLower()) << "not the first of its group";
+        if (i > 0) {
+            EXPECT_LT(collation.compare(output[i - 1], output[i]), 0);
+        }
+    }
+}
+
+TEST(RemoveDuplicatesTest, largeListsGiveTheSameAsTheCollatorSays)
+{
+    // Enough lines for the keys to be made on several threads.
+    QStringList input;
+    for (int i = 0; i < 100000; ++i) {
+        const QString word = QStringLiteral("Word %1 ä").arg((i * 7919) % 40000);
+        input.append(i % 3 == 0 ? word.toUpper() : word);
+    }
+    const QStringList output = removeDuplicates(input);
+    ASSERT_EQ(output.size(), 40000);
+    const Collation collation{QByteArray("en_US")};
+    QHash<QString, qsizetype> firstOfGroup;
+    for (qsizetype i = input.size() - 1; i >= 0; --i)
+        firstOfGroup[input[i].toCaseFolded()] = i;
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        EXPECT_EQ(output[i], input[firstOfGroup.value(output[i].toCaseFolded())]);
         if (i > 0) {
             EXPECT_LT(collation.compare(output[i - 1], output[i]), 0);
         }
