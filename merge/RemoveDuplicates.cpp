@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,6 +32,12 @@ public:
     // Moves the other arena's keys to the end of this one.
     void take(KeyArena &other)
     {
+        if (m_size == 0) {
+            std::swap(m_data, other.m_data);
+            std::swap(m_size, other.m_size);
+            std::swap(m_capacity, other.m_capacity);
+            return;
+        }
         if (other.m_size > m_capacity - m_size)
             grow(other.m_size);
         if (other.m_size)
@@ -109,7 +114,7 @@ void makeSortKeys(const LineList &lines, const std::vector<quint32> &items,
     for (std::size_t worker = 1; worker < workers; ++worker) {
         try {
             threads.emplace_back(work, worker);
-        } catch (const std::system_error &) {
+        } catch (...) {
             // No thread to be had: this slice is made here instead.
             work(worker);
         }
