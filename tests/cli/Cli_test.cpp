@@ -143,6 +143,17 @@ TEST_F(CliTest, doubleDashEndsTheOptions)
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("name\r\ndash\r\n"));
 }
 
+TEST_F(CliTest, missingFilesArePassedOverAndTheOutputMayBeAnInput)
+{
+    const QString first = writeFile(QStringLiteral("first.txt"), "one\r\n");
+    const CliResult result =
+        runCli({QStringLiteral("--add-name"), QStringLiteral("-o"), first, first,
+                path(QStringLiteral("missing.txt")), writeFile(QStringLiteral("two.txt"), "2")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(successLine.match(result.out).hasMatch()) << result.out.toStdString();
+    EXPECT_EQ(readFile(QStringLiteral("first.txt")), QByteArray("first\r\none\r\ntwo\r\n2\r\n"));
+}
+
 TEST_F(CliTest, fewerThanTwoFilesIsAUsageErrorWithTheWindowsMessage)
 {
     const CliResult result = runCli({QStringLiteral("-o"), path(QStringLiteral("all.txt")),
