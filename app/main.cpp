@@ -1,5 +1,7 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "controls/Skin.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -8,6 +10,11 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(Skin::applicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("txtmerge"));
+    // Menus, hints and dialogs open as windows of their own: they take the
+    // skin's font from here.
+    QApplication::setFont(Skin::font(13));
     // Qt's own dialogs (the folder chooser, message boxes) speak the window's language.
     QTranslator qtTranslations;
     if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),

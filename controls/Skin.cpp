@@ -31,6 +31,9 @@ QLineEdit:hover { border-color: #7eb4ea; }
 QLineEdit:focus { border-color: #569de5; }
 QComboBox { background: #ffffff; color: #000000; border: 1px solid #acacac; padding: 0px 4px; }
 QComboBox:hover { border-color: #7eb4ea; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right; width: 16px;
+                       border: none; }
+QComboBox::down-arrow { image: url(:/arrow.png); width: 16px; height: 16px; }
 QComboBox:focus { border-color: #569de5; }
 QComboBox QAbstractItemView { background: #ffffff; border: 1px solid #646464;
                               selection-background-color: #3399ff; selection-color: #ffffff; }

@@ -4,6 +4,7 @@
 Run once from this folder; the PNGs it writes are committed:
   merge.png       the merge button: a green plus in a grey ring, 48 px
   folder.png      the choose-folder button: a yellow folder, 32 px
+  arrow.png       the arrow of the drop-down lists, 16 px
   icons/txtmerge-<n>.png   the application icon at 16, 32, 48, 64, 128, 256 px
 """
 import os
@@ -123,6 +124,10 @@ def folder_picture():
     ]
 
 
+def arrow_picture():
+    return [(polygon([(0.22, 0.36), (0.78, 0.36), (0.50, 0.68)]), (96, 96, 96, 255))]
+
+
 def sheet(x0, y0, x1, y1):
     edge = 0.025
     shapes = [
@@ -152,6 +157,7 @@ def main():
     os.makedirs(os.path.join(here, "icons"), exist_ok=True)
     write_png(os.path.join(here, "merge.png"), 48, render(48, merge_picture()))
     write_png(os.path.join(here, "folder.png"), 32, render(32, folder_picture()))
+    write_png(os.path.join(here, "arrow.png"), 16, render(16, arrow_picture()))
     for size in (16, 32, 48, 64, 128, 256):
         write_png(os.path.join(here, "icons", "txtmerge-%d.png" % size), size,
                   render(size, application_icon()))

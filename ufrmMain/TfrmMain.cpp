@@ -43,7 +43,6 @@ TfrmMain::TfrmMain(TfrmMainSeams seams, QWidget *parent)
     setWindowTitle(QStringLiteral("Yovask txt 文本文件快速合并工具 V3.0"));
     setWindowIcon(Skin::applicationIcon());
     setFont(Skin::font(13));
-    setAttribute(Qt::WA_AlwaysShowToolTips, false);
 
     createMenus();
     createControls();
