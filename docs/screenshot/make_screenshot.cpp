@@ -4,14 +4,14 @@
 #include "controls/Skin.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QLocale>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     }
     QApplication::setFont(Skin::font(13));
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/demo-XXXXXX"));
     const QString folder = dir.path() + QStringLiteral("/小说");
     QDir().mkpath(folder);
     QList<QUrl> files;
@@ -42,6 +42,12 @@ int main(int argc, char **argv)
     TfrmMain window;
     window.show();
     window.WMDropFiles(files);
+    // A finished merge of the listed chapters, with both name and blank lines.
+    window.findChild<QCheckBox *>(QStringLiteral("chkAddFileName"))->setChecked(true);
+    window.findChild<QCheckBox *>(QStringLiteral("chkAddBlankLine"))->setChecked(true);
+    window.findChild<QLineEdit *>(QStringLiteral("edtOutputFolder"))->setText(folder + u'/');
+    window.findChild<QLineEdit *>(QStringLiteral("edtOutputName"))->setText(QStringLiteral("全集"));
+    window.findChild<QPushButton *>(QStringLiteral("btnMerge"))->click();
     QTimer::singleShot(500, &window, [&] {
         const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
         QApplication::exit(saved ? 0 : 1);

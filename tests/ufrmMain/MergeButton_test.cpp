@@ -4,10 +4,13 @@
 #include "support/QtPrinters.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +29,11 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void click(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
 }
 
 class MergeButton : public ::testing::Test {
@@ -208,6 +216,39 @@ TEST_F(MergeButton, secondRunHoldsOnlyItsOwnLines)
     pressMerge();
 
     EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
+}
+
+TEST_F(MergeButton, droppedFilesMergeWithTheChosenOptionsAndEncoding)
+{
+    const QList<QUrl> dropped = {
+        QUrl::fromLocalFile(writeFile(QStringLiteral("x.txt"), "\xEF\xBB\xBF甲\r\n乙\r\n")),
+        QUrl::fromLocalFile(writeFile(QStringLiteral("y.TXT"), "c")),
+        QUrl::fromLocalFile(writeFile(QStringLiteral("z.rtf"), "{\\rtf1 hi}\n"))};
+    QMimeData mime;
+    mime.setUrls(dropped);
+    QDragEnterEvent enter(QPoint(300, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    // The window takes the files in once the drop has finished.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<StringGrid>("sg")->RowCount() == 4; }));
+
+    click(control<QCheckBox>("chkAddFileName"));
+    click(control<QCheckBox>("chkAddBlankLine"));
+    QComboBox *encoding = control<QComboBox>("chkEncode");
+    encoding->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(encoding, Qt::Key_Down);
+    ASSERT_EQ(encoding->currentText(), QStringLiteral("UTF-8"));
+    control<QLineEdit>("edtOutputName")->setText(QStringLiteral("全部"));
+    pressMerge();
+
+    EXPECT_EQ(
+        readAll(folder + QStringLiteral("全部.txt")),
+        QByteArray("\xEF\xBB\xBFx\r\n甲\r\n乙\r\n     \r\ny\r\nc\r\n     \r\nz\r\n{\\rtf1 hi}\r\n"
+                   "     \r\n"));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace

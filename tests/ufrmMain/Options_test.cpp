@@ -1,14 +1,18 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -393,6 +397,20 @@ TEST_F(Options, clickingDuplicateRemovalAgainTicksItAlone)
     EXPECT_EQ(configValue(QStringLiteral("AddFileName")), QStringLiteral("0"));
 }
 
+// A drop of one text file on the window, as the desktop delivers it.
+bool dropTextFile(TfrmMain &window, const QString &path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(300, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(300, 120), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
+}
+
 TEST_F(Options, stayOnTopFollowsTheBoxAndKeepsTheWindowInPlace)
 {
     TfrmMain window;
@@ -415,6 +433,28 @@ TEST_F(Options, stayOnTopFollowsTheBoxAndKeepsTheWindowInPlace)
     EXPECT_EQ(window.geometry(), place);
     EXPECT_TRUE(window.acceptDrops());
     EXPECT_EQ(configValue(QStringLiteral("KeepOnTop")), QStringLiteral("1"));
+}
+
+TEST_F(Options, dropsStillArriveAfterEachSwitchOfStayOnTop)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    TfrmMain window;
+    window.show();
+    QCheckBox *keepOnTop = control<QCheckBox>(window, "chkKeepOnTop");
+    const StringGrid *grid = control<StringGrid>(window, "sg");
+
+    click(keepOnTop);
+    ASSERT_FALSE(topmost(window));
+    EXPECT_TRUE(dropTextFile(window, file.fileName()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() == 2; }));
+
+    click(keepOnTop);
+    ASSERT_TRUE(topmost(window));
+    EXPECT_TRUE(dropTextFile(window, file.fileName()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() == 3; }));
 }
 
 struct ChooserAnswer {
