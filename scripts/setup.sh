@@ -3,6 +3,8 @@
 # only those that are missing. Safe to run again and again.
 #   scripts/setup.sh          what building and running the program needs
 #   scripts/setup.sh --test   also what the tests, sanitizers and fuzzers need
+#   scripts/setup.sh --bench  also what bench/run needs (locale sources for
+#                             GNU sort's collation, iconv, GNU time)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,9 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(googletest libgtest-dev clang libclang-rt-14-dev)
+fi
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(locales libc-bin coreutils time)
 fi
 
 missing=()
