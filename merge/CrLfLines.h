@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <functional>
+
+// How an encoding lays out its code units, for encodings in which CR, LF and
+// NUL are each one code unit that never occurs inside another character.
+enum class UnitLayout { Byte, Utf16Le, Utf16Be };
+
+// Gives sink, piece by piece, the bytes that decoding text, splitting it into
+// lines (splitIntoLines) and writing every line followed by CR LF in the same
+// encoding would give, without decoding anything. Only for text that the
+// encoding turns into characters and back into the very same bytes. Text that
+// already ends every line with CR LF and holds no NUL comes out as one piece,
+// a slice of text itself. For the UTF-16 layouts text must hold whole units.
+void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
+                      const std::function<void(QByteArrayView)> &sink);

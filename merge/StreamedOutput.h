@@ -1,0 +1,42 @@
+#pragma once
+
+#include "merge/AtomicFile.h"
+#include "merge/TextEncoder.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+class Codec;
+class CodePageIdentity;
+
+// The output of a merge without duplicate removal, written while the files
+// are read instead of after the last one, so that memory holds one input file
+// at a time however many there are. It gives the bytes that collecting every
+// line and saving the list (SaveToFile) would give. A file whose bytes come
+// back unchanged through the codec (well-formed UTF-8, any UTF-16, a code-page
+// file without undecodable bytes) is copied with only its line breaks made
+// CR LF; any other is decoded and encoded again line by line.
+class StreamedOutput {
+public:
+    // Creates the temporary file beside path and writes the codec's mark.
+    StreamedOutput(const QString &path, const Codec &codec);
+    ~StreamedOutput();
+    StreamedOutput(const StreamedOutput &) = delete;
+    StreamedOutput &operator=(const StreamedOutput &) = delete;
+
+    // One line (a name line, the five-space line), then CR LF.
+    void appendLine(QStringView line);
+    // The lines of a file read with the codec: its bytes, the mark included.
+    void appendFile(QByteArrayView bytes);
+    // Replaces the target with the complete output.
+    void commit();
+
+private:
+    const Codec &m_codec;
+    const CodePageIdentity *m_identity;
+    AtomicFile m_file;
+    TextEncoder m_encoder;
+    QByteArray m_encoded;
+};

@@ -1,0 +1,167 @@
+#include "merge/Utf8Validation.h"
+
+#include <array>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TXTMERGE_HAVE_SSSE3_PATH 1
+#endif
+
+namespace {
+
+// For each lead byte: the length of its sequence and the range its second
+// byte must lie in (Unicode's table of well-formed byte sequences); length 0
+// for bytes that cannot start a character.
+struct Lead {
+    std::uint8_t length, low, high;
+};
+
+constexpr std::array<Lead, 256> makeLeads()
+{
+    std::array<Lead, 256> leads{};
+    for (int c = 0; c < 0x80; ++c)
+        leads[c] = {1, 0, 0xFF};
+    for (int c = 0xC2; c <= 0xDF; ++c)
+        leads[c] = {2, 0x80, 0xBF};
+    for (int c = 0xE0; c <= 0xEF; ++c)
+        leads[c] = {3, 0x80, 0xBF};
+    leads[0xE0].low = 0xA0;  // overlong below
+    leads[0xED].high = 0x9F; // surrogates above
+    for (int c = 0xF0; c <= 0xF4; ++c)
+        leads[c] = {4, 0x80, 0xBF};
+    leads[0xF0].low = 0x90;  // overlong below
+    leads[0xF4].high = 0x8F; // beyond U+10FFFF above
+    return leads;
+}
+
+constexpr std::array<Lead, 256> leads = makeLeads();
+
+bool isWellFormedScalar(const std::uint8_t *p, const std::uint8_t *end)
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const Lead lead = leads[*p];
+        if (lead.length == 0 || end - p < lead.length)
+            return false;
+        if (p[1] < lead.low || p[1] > lead.high)
+            return false;
+        if (lead.length >= 3 && (p[2] & 0xC0) != 0x80)
+            return false;
+        if (lead.length == 4 && (p[3] & 0xC0) != 0x80)
+            return false;
+        p += lead.length;
+    }
+    return true;
+}
+
+#if defined(TXTMERGE_HAVE_SSSE3_PATH)
+
+// Sixteen bytes at a time by table lookups on the high and low halves of each
+// byte and of the byte before it (the method of Keiser and Lemire, "Validating
+// UTF-8 in less than one instruction per byte"). Each bit of the tables names
+// one way a pair of bytes can be wrong.
+constexpr std::uint8_t kTooShort = 1 << 0;  // lead, then no continuation
+constexpr std::uint8_t kTooLong = 1 << 1;   // ASCII, then a continuation
+constexpr std::uint8_t kOverlong3 = 1 << 2; // E0 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;  // F4 90.. and F5..
+constexpr std::uint8_t kSurrogate = 1 << 4; // ED A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5; // C0, C1
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6; // F0 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;  // continuation after continuation
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("ssse3"))) __m128i table(std::uint8_t v0, std::uint8_t v1, std::uint8_t v2,
+                                               std::uint8_t v3, std::uint8_t v4, std::uint8_t v5,
+                                               std::uint8_t v6, std::uint8_t v7, std::uint8_t v8,
+                                               std::uint8_t v9, std::uint8_t v10, std::uint8_t v11,
+                                               std::uint8_t v12, std::uint8_t v13, std::uint8_t v14,
+                                               std::uint8_t v15)
+{
+    return _mm_setr_epi8(char(v0), char(v1), char(v2), char(v3), char(v4), char(v5), char(v6),
+                         char(v7), char(v8), char(v9), char(v10), char(v11), char(v12), char(v13),
+                         char(v14), char(v15));
+}
+
+__attribute__((target("ssse3"))) bool isWellFormedSsse3(const std::uint8_t *p,
+                                                        const std::uint8_t *end)
+{
+    const __m128i byte1High = table(
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+    constexpr std::uint8_t large = kCarry | kTooLarge | kTooLarge1000;
+    const __m128i byte1Low =
+        table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+              kCarry | kTooLarge, large, large, large, large, large, large, large, large,
+              large | kSurrogate, large, large);
+    constexpr std::uint8_t conts = kTooLong | kOverlong2 | kTwoConts;
+    const __m128i byte2High =
+        table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+              kTooShort, conts | kOverlong3 | kTooLarge1000 | kOverlong4,
+              conts | kOverlong3 | kTooLarge, conts | kSurrogate | kTooLarge,
+              conts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort);
+    const __m128i lowNibble = _mm_set1_epi8(0x0F);
+    const __m128i thirdByteFloor = _mm_set1_epi8(char(0xE0 - 0x80));
+    const __m128i fourthByteFloor = _mm_set1_epi8(char(0xF0 - 0x80));
+    const __m128i highBit = _mm_set1_epi8(char(0x80));
+
+    const std::uint8_t *const start = p;
+    __m128i previous = _mm_setzero_si128();
+    __m128i error = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(input) == 0 && _mm_movemask_epi8(previous) == 0) {
+            previous = input;
+            continue;
+        }
+        const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+        const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+        const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+        const __m128i special = _mm_and_si128(
+            _mm_and_si128(
+                _mm_shuffle_epi8(byte1High, _mm_and_si128(_mm_srli_epi16(prev1, 4), lowNibble)),
+                _mm_shuffle_epi8(byte1Low, _mm_and_si128(prev1, lowNibble))),
+            _mm_shuffle_epi8(byte2High, _mm_and_si128(_mm_srli_epi16(input, 4), lowNibble)));
+        const __m128i mustBeContinuation =
+            _mm_and_si128(_mm_or_si128(_mm_subs_epu8(prev2, thirdByteFloor),
+                                       _mm_subs_epu8(prev3, fourthByteFloor)),
+                          highBit);
+        error = _mm_or_si128(error, _mm_xor_si128(mustBeContinuation, special));
+        previous = input;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    // The blocks checked every byte against the three before it; a sequence
+    // begun in the last three bytes of the last block is checked again, with
+    // the bytes after the blocks, one character at a time.
+    const std::uint8_t *resume = p;
+    for (const std::uint8_t *q = p; q > start && q > p - 3;) {
+        --q;
+        if (*q >= 0xC0) {
+            resume = q;
+            break;
+        }
+    }
+    return isWellFormedScalar(resume, end);
+}
+
+#endif
+
+} // namespace
+
+bool isWellFormedUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    const std::uint8_t *const end = p + bytes.size();
+#if defined(TXTMERGE_HAVE_SSSE3_PATH)
+    static const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+    if (haveSsse3)
+        return isWellFormedSsse3(p, end);
+#endif
+    return isWellFormedScalar(p, end);
+}

@@ -1,0 +1,121 @@
+#include "merge/Utf.h"
+#include "merge/Utf8Validation.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+QByteArray sequenceOf(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (int v : values)
+        bytes += char(v);
+    return bytes;
+}
+
+bool strictDecoderAccepts(const QByteArray &bytes)
+{
+    bool ok = false;
+    decodeStrictUtf8(bytes, &ok);
+    return ok;
+}
+
+// The sequence at every offset from the start of a sixteen-byte block, so
+// that it straddles the blocks of the fast check in every way, and at the very
+// end, where a cut-off sequence must be seen.
+void expectSameVerdictEverywhere(const QByteArray &sequence)
+{
+    for (int offset = 0; offset < 19; ++offset) {
+        const QByteArray before(offset, 'a');
+        const QByteArray inMiddle = before + sequence + QByteArray(21, 'b');
+        const QByteArray atEnd = before + sequence;
+        const QByteArray beforeChinese =
+            before + sequence + QByteArray("\xE4\xB8\xAD") + QByteArray(16, 'c');
+        for (const QByteArray &bytes : {inMiddle, atEnd, beforeChinese}) {
+            ASSERT_EQ(isWellFormedUtf8(bytes), strictDecoderAccepts(bytes))
+                << bytes.toHex(' ').toStdString();
+        }
+    }
+}
+
+TEST(Utf8Validation, everyOneAndTwoByteSequenceAsTheStrictDecoderSays)
+{
+    for (int a = 0; a < 256; ++a) {
+        expectSameVerdictEverywhere(QByteArray(1, char(a)));
+        for (int b = 0x70; b < 0x100; b += 3)
+            expectSameVerdictEverywhere(sequenceOf({a, b}));
+    }
+}
+
+TEST(Utf8Validation, threeAndFourByteSequencesAsTheStrictDecoderSays)
+{
+    for (int lead = 0xC0; lead < 0x100; ++lead) {
+        for (int second = 0x60; second < 0x100; second += 0x08) {
+            for (int third : {0x41, 0x80, 0x9F, 0xBF, 0xC0}) {
+                expectSameVerdictEverywhere(sequenceOf({lead, second, third}));
+                for (int fourth : {0x20, 0x80, 0xBF, 0xF0})
+                    expectSameVerdictEverywhere(sequenceOf({lead, second, third, fourth}));
+            }
+        }
+    }
+}
+
+TEST(Utf8Validation, edgesOfTheWellFormedRanges)
+{
+    const char *const cases[] = {"\xC2\x80",
+                                 "\xDF\xBF",
+                                 "\xE0\xA0\x80",
+                                 "\xE0\x9F\xBF",
+                                 "\xED\x9F\xBF",
+                                 "\xED\xA0\x80",
+                                 "\xEE\x80\x80",
+                                 "\xEF\xBF\xBF",
+                                 "\xF0\x90\x80\x80",
+                                 "\xF0\x8F\xBF\xBF",
+                                 "\xF4\x8F\xBF\xBF",
+                                 "\xF4\x90\x80\x80",
+                                 "\xF5\x80\x80\x80",
+                                 "\xC1\xBF",
+                                 "\xE4\xB8",
+                                 "\xF0\x9F\x98",
+                                 "\x80",
+                                 "\xBF\x80",
+                                 "\xFE",
+                                 "\xFF"};
+    for (const char *sequence : cases)
+        expectSameVerdictEverywhere(QByteArray(sequence));
+}
+
+TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
+{
+    std::uint64_t state = 42;
+    const auto next = [&state](std::uint32_t n) {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return std::uint32_t(((z ^ (z >> 31)) >> 32) * n >> 32);
+    };
+    const char *const pieces[] = {"a",
+                                  "Zz",
+                                  "\r\n",
+                                  "\xC3\xA9",
+                                  "\xE4\xB8\xAD",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xEF\xBC\x8C",
+                                  "0123456789abcdef"};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const std::uint32_t count = next(60);
+        for (std::uint32_t i = 0; i < count; ++i)
+            bytes += pieces[next(sizeof pieces / sizeof *pieces)];
+        if (!bytes.isEmpty() && next(2) == 0)
+            bytes[next(std::uint32_t(bytes.size()))] = char(next(256));
+        ASSERT_EQ(isWellFormedUtf8(bytes), strictDecoderAccepts(bytes))
+            << bytes.toHex(' ').toStdString();
+    }
+}
+
+} // namespace
