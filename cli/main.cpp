@@ -64,6 +64,7 @@ int main(int argc, char **argv)
     settings.withFileName = command.addFileName;
     settings.withBlankLine = command.addBlankLine;
     settings.withoutDuplicates = command.removeDuplicates;
+    settings.constantDuringRun = true;
     splitOutputPath(command.output, settings);
 
     // The window's checks: a name that is only blanks, and fewer than two files.

@@ -20,4 +20,8 @@ public:
     virtual QString outputName() const = 0;
     // With its dot: ".txt" or ".rtf".
     virtual QString outputExtension() const = 0;
+    // False when no answer above can change while the run goes on (plain
+    // values, not a window's controls): the run may then write the output
+    // while it reads the files.
+    virtual bool canChangeDuringRun() const { return true; }
 };

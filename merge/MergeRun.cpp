@@ -7,6 +7,7 @@
 #include "merge/MergeOptions.h"
 #include "merge/NameLine.h"
 #include "merge/RemoveDuplicates.h"
+#include "merge/StreamedOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,17 +80,29 @@ void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
 
 std::optional<QString> MergeRun::run(QList<MergeRow> rows)
 {
+    // Nobody keeps the lines and no answer can change half-way: the output
+    // can be written as the files are read, one file in memory at a time.
+    // Duplicate removal needs every line at once.
+    if (!m_options.canChangeDuringRun() && !m_options.removeDuplicates())
+        return guarded([&]() { streamRows(rows); });
     LineList merged;
     return run(std::move(rows), merged);
 }
 
 std::optional<QString> MergeRun::run(QList<MergeRow> rows, LineList &mergedLines)
 {
-    QString failure;
-    try {
+    return guarded([&]() {
         mergedLines.clear();
         mergeRows(rows, mergedLines);
         writeOutput(mergedLines);
+    });
+}
+
+std::optional<QString> MergeRun::guarded(const std::function<void()> &work)
+{
+    QString failure;
+    try {
+        work();
         return mergeSucceededText();
     } catch (const Exception &e) {
         failure = errorBoxText(e);
@@ -142,11 +155,42 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
     }
 }
 
+QString MergeRun::outputPath() const
+{
+    return m_options.outputFolder() + QDir::separator() + m_options.outputName()
+           + m_options.outputExtension();
+}
+
+void MergeRun::streamRows(const QList<MergeRow> &rows)
+{
+    MergeProgress progress{0, rows.size(), 0};
+    if (m_progress)
+        m_progress(progress);
+    StreamedOutput output(outputPath(), Codec::forEncoding(m_options.encoding()));
+    const QString blankLine = QStringLiteral("     ");
+    for (const MergeRow &row : rows) {
+        if (m_pump)
+            m_pump();
+        const QString path = row.folder + row.fileName;
+        if (isRegularFile(path)) {
+            const QByteArray bytes = readFileBytes(path);
+            progress.bytesRead += bytes.size();
+            if (m_options.addFileName())
+                output.appendLine(NameLine(path));
+            output.appendFile(bytes);
+            if (m_options.addBlankLine())
+                output.appendLine(blankLine);
+        }
+        ++progress.filesDone;
+        if (m_progress)
+            m_progress(progress);
+    }
+    output.commit();
+}
+
 void MergeRun::writeOutput(LineList &merged)
 {
     if (m_options.removeDuplicates())
         RemoveDuplicateLines(merged);
-    const QString outputPath = m_options.outputFolder() + QDir::separator() + m_options.outputName()
-                               + m_options.outputExtension();
-    merged.SaveToFile(outputPath, Codec::forEncoding(m_options.encoding()));
+    merged.SaveToFile(outputPath(), Codec::forEncoding(m_options.encoding()));
 }

@@ -45,7 +45,10 @@ public:
     std::optional<QString> run(QList<MergeRow> rows, LineList &mergedLines);
 
 private:
+    std::optional<QString> guarded(const std::function<void()> &work);
+    QString outputPath() const;
     void mergeRows(const QList<MergeRow> &rows, LineList &merged);
+    void streamRows(const QList<MergeRow> &rows);
     void writeOutput(LineList &merged);
 
     const MergeOptions &m_options;

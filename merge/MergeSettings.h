@@ -11,6 +11,9 @@ struct MergeSettings final : MergeOptions {
     QString folder;
     QString name;
     QString extension = QStringLiteral(".txt");
+    // The caller's promise that none of the above changes while a run goes
+    // on (a command line), which lets the run write as it reads.
+    bool constantDuringRun = false;
 
     bool addFileName() const override { return withFileName; }
     bool addBlankLine() const override { return withBlankLine; }
@@ -19,4 +22,5 @@ struct MergeSettings final : MergeOptions {
     QString outputFolder() const override { return folder; }
     QString outputName() const override { return name; }
     QString outputExtension() const override { return extension; }
+    bool canChangeDuringRun() const override { return !constantDuringRun; }
 };
