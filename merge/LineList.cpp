@@ -210,7 +210,8 @@ void LineList::LoadFromFile(const QString &path, const Codec &codec)
     });
 }
 
-void LineList::SaveToFile(const QString &path, const Codec &codec) const
+void LineList::SaveToFile(const QString &path, const Codec &codec,
+                          const std::function<void()> &betweenChunks) const
 {
     translateOutOfMemory([&]() {
         AtomicFile file(path);
@@ -224,6 +225,8 @@ void LineList::SaveToFile(const QString &path, const Codec &codec) const
             file.write(bytes);
             bytes.resize(0);
             chunk.resize(0);
+            if (betweenChunks)
+                betweenChunks();
         };
         const auto put = [&](QStringView text) {
             while (!text.isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -82,7 +83,10 @@ public:
     void LoadFromFile(const QString &path, const Codec &codec);
     // Writes the codec's mark, then every line followed by CR LF, replacing
     // the file only once all of it is written.
-    void SaveToFile(const QString &path, const Codec &codec) const;
+    // betweenChunks, when given, runs after each piece of about a megabyte
+    // is written: a window lets waiting events run there.
+    void SaveToFile(const QString &path, const Codec &codec,
+                    const std::function<void()> &betweenChunks = {}) const;
 
 private:
     friend void splitIntoLines(QStringView text, LineList &out);

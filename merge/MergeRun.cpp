@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <sys/stat.h>
 
@@ -192,5 +193,15 @@ void MergeRun::writeOutput(LineList &merged)
 {
     if (m_options.removeDuplicates())
         RemoveDuplicateLines(merged);
-    merged.SaveToFile(outputPath(), Codec::forEncoding(m_options.encoding()));
+    // Writing a big output takes seconds: let the window repaint meanwhile,
+    // at most every 50 ms so that small outputs pay nothing for it.
+    auto lastPump = std::chrono::steady_clock::now();
+    const auto pumpNowAndThen = [this, &lastPump]() {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_pump && now - lastPump >= std::chrono::milliseconds(50)) {
+            m_pump();
+            lastPump = std::chrono::steady_clock::now();
+        }
+    };
+    merged.SaveToFile(outputPath(), Codec::forEncoding(m_options.encoding()), pumpNowAndThen);
 }

@@ -1,0 +1,102 @@
+// Merges files as the window does (options that may change during the run,
+// the lines kept in a list afterwards) and prints the longest time, in
+// milliseconds, during which the window could not have repainted: between
+// the start and the first pump, between two pumps, and between the last pump
+// and the end of the run.
+//   pumpgap [-e ENCODING] -o OUTPUT FILE...
+#include "merge/LineList.h"
+#include "merge/MergeOptions.h"
+#include "merge/MergeRun.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Answers like the window's controls: nothing here promises that the
+// answers stay the same during the run.
+class WindowLikeOptions final : public MergeOptions {
+public:
+    Encoding textEncoding = Encoding::Utf8;
+    QString folder, name, extension;
+
+    bool addFileName() const override { return false; }
+    bool addBlankLine() const override { return false; }
+    bool removeDuplicates() const override { return false; }
+    Encoding encoding() const override { return textEncoding; }
+    QString outputFolder() const override { return folder; }
+    QString outputName() const override { return name; }
+    QString outputExtension() const override { return extension; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    WindowLikeOptions options;
+    QList<MergeRow> rows;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("-e") && i + 1 < args.size()) {
+            options.textEncoding = SelectedEncoding(args[++i]);
+        } else if (args[i] == QStringLiteral("-o") && i + 1 < args.size()) {
+            const QString output = args[++i];
+            const qsizetype slash = output.lastIndexOf(u'/');
+            options.folder = slash < 0 ? QStringLiteral(".") : output.left(slash);
+            const QString fileName = output.mid(slash + 1);
+            const qsizetype dot = fileName.lastIndexOf(u'.');
+            options.name = dot > 0 ? fileName.left(dot) : fileName;
+            options.extension = dot > 0 ? fileName.mid(dot) : QString();
+        } else {
+            const qsizetype slash = args[i].lastIndexOf(u'/');
+            rows.append({args[i].left(slash + 1), args[i].mid(slash + 1)});
+        }
+    }
+    if (rows.size() < 2 || options.name.isEmpty()) {
+        std::fprintf(stderr, "usage: pumpgap [-e ENCODING] -o OUTPUT FILE...\n");
+        return 2;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> moments{Clock::now()};
+    MergeRun run(options);
+    run.setPump([&moments] { moments.push_back(Clock::now()); });
+    QString failure;
+    run.setErrorHandler([&failure](const QString &text) { failure = text; });
+    LineList lines;
+    const bool done = run.run(rows, lines).has_value();
+    moments.push_back(Clock::now());
+    if (!done) {
+        std::fprintf(stderr, "pumpgap: %s\n", failure.toLocal8Bit().constData());
+        return 1;
+    }
+    double longest = 0;
+    std::size_t where = 0;
+    for (std::size_t i = 1; i < moments.size(); ++i) {
+        const double gap =
+            std::chrono::duration<double, std::milli>(moments[i] - moments[i - 1]).count();
+        if (gap > longest) {
+            longest = gap;
+            where = i;
+        }
+    }
+    std::fprintf(stderr, "pumpgap: the longest pause ends at moment %zu of %zu\n", where,
+                 moments.size() - 1);
+    if (qEnvironmentVariableIsSet("PUMPGAP_ALL")) {
+        for (std::size_t i = 1; i < moments.size(); ++i) {
+            const double gap =
+                std::chrono::duration<double, std::milli>(moments[i] - moments[i - 1]).count();
+            if (gap > 100)
+                std::fprintf(stderr, "  %zu: %.0f ms\n", i, gap);
+        }
+    }
+    std::fprintf(stderr, "pumpgap: %zu pumps in %.1f s\n", moments.size() - 2,
+                 std::chrono::duration<double>(moments.back() - moments.front()).count());
+    std::printf("%.0f\n", longest);
+    return 0;
+}
