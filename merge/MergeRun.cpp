@@ -16,6 +16,7 @@
 #include <chrono>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,12 +31,26 @@ bool isRegularFile(const QString &path)
 
 // Grows the merged list by half again whenever it is full, so that merging
 // tens of thousands of files, or appending name and five-space lines one by
-// one, never reallocates the whole list once per file or line.
+// one, never reallocates the whole list once per file or line. Once some
+// files are in, a list that must grow gets room for all files at the rate so
+// far: a thousand similar chapter files then move the list once while it is
+// small, not a dozen times, each a pause of the window late in a long run.
+// Room that is never written costs no memory, but it is kept within the
+// machine's memory.
 class ListRoom {
 public:
     explicit ListRoom(LineList &lines)
         : m_lines(lines)
     {
+        const double memory = double(::sysconf(_SC_PHYS_PAGES)) * double(::sysconf(_SC_PAGESIZE));
+        m_ceiling = memory > 0 ? memory : 0;
+    }
+
+    // Files already merged, not counting the one being added, of how many.
+    void setFilesDone(qsizetype done, qsizetype count)
+    {
+        m_filesDone = done;
+        m_fileCount = count;
     }
 
     void ensure(qsizetype moreLines, qsizetype moreChars)
@@ -45,16 +60,32 @@ public:
         if (lines <= m_reservedLines && chars <= m_reservedChars)
             return;
         if (lines > m_reservedLines)
-            m_reservedLines = std::max(lines, m_reservedLines + m_reservedLines / 2);
+            m_reservedLines = grown(lines, m_reservedLines, sizeof(qsizetype));
         if (chars > m_reservedChars)
-            m_reservedChars = std::max(chars, m_reservedChars + m_reservedChars / 2);
+            m_reservedChars = grown(chars, m_reservedChars, sizeof(char16_t));
         m_lines.reserve(m_reservedLines, m_reservedChars);
     }
 
 private:
+    qsizetype grown(qsizetype needed, qsizetype reserved, std::size_t itemSize) const
+    {
+        qsizetype target = std::max(needed, reserved + reserved / 2);
+        if (m_filesDone > 0 && m_fileCount > m_filesDone + 1) {
+            const double projected =
+                double(needed) * double(m_fileCount) / double(m_filesDone + 1) * 1.05;
+            const double limit = m_ceiling / double(itemSize) / 2;
+            if (projected > double(target) && projected < limit)
+                target = qsizetype(projected);
+        }
+        return target;
+    }
+
     LineList &m_lines;
     qsizetype m_reservedLines = 0;
     qsizetype m_reservedChars = 0;
+    qsizetype m_filesDone = 0;
+    qsizetype m_fileCount = 0;
+    double m_ceiling = 0;
 };
 
 } // namespace
@@ -125,6 +156,7 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
         if (m_pump)
             m_pump();
         const QString path = row.folder + row.fileName;
+        room.setFilesDone(progress.filesDone, progress.fileCount);
         if (isRegularFile(path)) {
             const Codec &codec = Codec::forEncoding(m_options.encoding());
             QString text;
