@@ -76,18 +76,31 @@ public:
     QByteArray streamed() { return merge(QStringLiteral("streamed"), false); }
     QByteArray plain() { return merge(QStringLiteral("plain"), true); }
 
+    // The failure text of a run that is to fail, streamed or plain.
+    QString failure(bool keepLines)
+    {
+        QString text;
+        EXPECT_FALSE(run(keepLines, text)) << "the run reported success";
+        return text;
+    }
+
+    QString folder() const { return m_dir.path(); }
+
 private:
+    bool run(bool keepLines, QString &failure)
+    {
+        m_settings.constantDuringRun = !keepLines;
+        MergeRun run(m_settings);
+        run.setErrorHandler([&failure](const QString &text) { failure = text; });
+        LineList lines;
+        return keepLines ? run.run(m_rows, lines).has_value() : run.run(m_rows).has_value();
+    }
+
     QByteArray merge(const QString &name, bool keepLines)
     {
         m_settings.name = name;
-        m_settings.constantDuringRun = !keepLines;
-        MergeRun run(m_settings);
         QString failure;
-        run.setErrorHandler([&failure](const QString &text) { failure = text; });
-        LineList lines;
-        const bool done =
-            keepLines ? run.run(m_rows, lines).has_value() : run.run(m_rows).has_value();
-        EXPECT_TRUE(done) << failure.toStdString();
+        EXPECT_TRUE(run(keepLines, failure)) << failure.toStdString();
         QFile file(m_dir.filePath(name + QStringLiteral(".txt")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
@@ -288,6 +301,39 @@ INSTANTIATE_TEST_SUITE_P(Encodings, FastPathTest, ::testing::ValuesIn(pathCases(
                              }
                              return text;
                          });
+
+TEST(StreamedMerge, missingOutputFolderFailsAsThePlainPathDoes)
+{
+    Merger merger;
+    merger.settings().textEncoding = Encoding::Utf8;
+    merger.addFile("a\r\n");
+    merger.addFile("b\r\n");
+    merger.settings().folder = merger.folder() + QStringLiteral("/missing");
+    merger.settings().name = QStringLiteral("all");
+    const QString streamed = merger.failure(false);
+    EXPECT_TRUE(streamed.startsWith(QStringLiteral("ClassName: EFCreateError\rMessage: ")))
+        << streamed.toStdString();
+    EXPECT_EQ(streamed, merger.failure(true));
+    EXPECT_FALSE(QFile::exists(merger.settings().folder));
+}
+
+TEST(StreamedMerge, outputThatIsAnInputReadsTheOldContentFirst)
+{
+    Merger merger;
+    merger.settings().textEncoding = Encoding::Utf8;
+    merger.addFile("one\n");
+    merger.addFile("two\r\n");
+    // The output is the second input, in1.txt.
+    merger.settings().name = QStringLiteral("in1");
+    merger.settings().constantDuringRun = true;
+    MergeRun run(merger.settings());
+    ASSERT_TRUE(run.run({{merger.folder() + u'/', QStringLiteral("in0.txt")},
+                         {merger.folder() + u'/', QStringLiteral("in1.txt")}})
+                    .has_value());
+    QFile output(merger.folder() + QStringLiteral("/in1.txt"));
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_EQ(output.readAll(), QByteArray("\xEF\xBB\xBFone\r\ntwo\r\n"));
+}
 
 // Every byte pair of the double-byte code pages: files of pairs that come
 // back unchanged are copied, the others converted; both as the plain path.
