@@ -81,6 +81,62 @@ template<UnitLayout L> qsizetype findBreak(const char *p, qsizetype i, qsizetype
     return n;
 }
 
+#if defined(__SSE2__)
+// Bit k of each mask tells whether unit k of the 64 units at p is CR, LF or
+// NUL.
+template<UnitLayout L>
+void blockMasks(const char *p, std::uint64_t &cr, std::uint64_t &lf, std::uint64_t &nul)
+{
+    cr = lf = nul = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        unsigned crBits, lfBits, nulBits;
+        if constexpr (L == UnitLayout::Byte) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            crBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
+            lfBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A))));
+            nulBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        } else {
+            // A unit compares to 0xFFFF; packing two vectors of results gives
+            // one byte, so one mask bit, per unit.
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k + 16));
+            const __m128i crUnit = _mm_set1_epi16(short(Units<L>::cr));
+            const __m128i lfUnit = _mm_set1_epi16(short(Units<L>::lf));
+            crBits = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(a, crUnit), _mm_cmpeq_epi16(b, crUnit))));
+            lfBits = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(a, lfUnit), _mm_cmpeq_epi16(b, lfUnit))));
+            nulBits = unsigned(_mm_movemask_epi8(
+                _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))));
+        }
+        cr |= std::uint64_t(crBits) << (16 * k);
+        lf |= std::uint64_t(lfBits) << (16 * k);
+        nul |= std::uint64_t(nulBits) << (16 * k);
+    }
+}
+
+// The length of the longest run of whole 64-unit blocks from the start in
+// which every CR is followed by LF, every LF follows a CR, and no NUL occurs:
+// text that already is what the output needs, found without stopping at
+// every line.
+template<UnitLayout L> qsizetype cleanPrefix(const char *p, qsizetype n)
+{
+    qsizetype clean = 0;
+    std::uint64_t carry = 0;
+    for (qsizetype i = 0; i + 64 <= n; i += 64) {
+        std::uint64_t cr, lf, nul;
+        blockMasks<L>(p + i * Units<L>::width, cr, lf, nul);
+        if (nul != 0 || lf != ((cr << 1) | carry))
+            break;
+        carry = cr >> 63;
+        if (!carry)
+            clean = i + 64;
+    }
+    return clean;
+}
+#endif
+
 template<UnitLayout L>
 void forEachPiece(QByteArrayView text, const std::function<void(QByteArrayView)> &sink)
 {
@@ -94,6 +150,12 @@ void forEachPiece(QByteArrayView text, const std::function<void(QByteArrayView)>
     // left out; lineStart is where the current line began.
     qsizetype pieceStart = 0;
     qsizetype lineStart = 0;
+#if defined(__SSE2__)
+    // Past a clean beginning, go on from the start of the line it ends in.
+    lineStart = cleanPrefix<L>(p, n);
+    while (lineStart > 0 && Units<L>::at(p, lineStart - 1) != Units<L>::lf)
+        --lineStart;
+#endif
     const auto flush = [&](qsizetype end) {
         if (end > pieceStart)
             sink(QByteArrayView(p + pieceStart * w, (end - pieceStart) * w));

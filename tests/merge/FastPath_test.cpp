@@ -275,6 +275,34 @@ TEST_P(FastPathTest, generatedCorpusGivesThePlainPathsBytes)
     EXPECT_EQ(merger.streamed(), merger.plain());
 }
 
+// Long text that already ends every line with CR LF is copied in one piece
+// after a check of many units at a time; one flaw anywhere (a lone CR or LF,
+// LF CR, a NUL, no break at the end) must still come out as the plain path
+// writes it.
+TEST_P(FastPathTest, longCleanTextWithOneFlawGivesThePlainPathsBytes)
+{
+    const PathCase &param = GetParam();
+    const LocaleScope locale(param.locale);
+    QString clean;
+    for (int line = 0; clean.size() < 700; ++line)
+        clean += QString(line * 7 % 23, QChar(line % 3 ? u'x' : u'\u4E2D')) + u"\r\n";
+    const QStringView flaws[] = {u"\n", u"\r", u"\n\r", QStringView(u"\0", 1), u"\r\r\n"};
+    Merger merger;
+    merger.settings().textEncoding = param.encoding;
+    merger.settings().withFileName = param.nameLine;
+    merger.settings().withBlankLine = param.blankLine;
+    merger.addFile(encoded(param.encoding, clean, true));
+    merger.addFile(encoded(param.encoding, clean.chopped(2), false));
+    for (qsizetype at = 0; at < clean.size(); at += 5) {
+        for (const QStringView flaw : flaws) {
+            QString text = clean;
+            text.insert(at, flaw);
+            merger.addFile(encoded(param.encoding, text, at % 2 == 0));
+        }
+    }
+    EXPECT_EQ(merger.streamed(), merger.plain());
+}
+
 std::vector<PathCase> pathCases()
 {
     std::vector<PathCase> cases;
