@@ -119,3 +119,28 @@ TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
 }
 
 } // namespace
+
+namespace {
+
+// Big texts are checked in two halves at once: a flaw on either side of the
+// split, or a character cut by it, must still be found.
+TEST(Utf8Validation, bigTextWithAFlawNearItsMiddleAsTheStrictDecoderSays)
+{
+    QByteArray big;
+    while (big.size() < (qsizetype(1) << 19))
+        big += "\xE4\xB8\xAD\xE6\x96\x87 Latin \xF0\x9F\x98\x80\r\n";
+    EXPECT_TRUE(isWellFormedUtf8(big));
+    const qsizetype middle = big.size() / 2;
+    for (qsizetype at = middle - 8; at < middle + 8; ++at) {
+        for (const char flaw : {'\x80', '\xC0', '\xE4', '\xFF'}) {
+            QByteArray bytes = big;
+            bytes[at] = flaw;
+            ASSERT_EQ(isWellFormedUtf8(bytes), strictDecoderAccepts(bytes)) << at;
+        }
+        QByteArray inserted = big;
+        inserted.insert(at, "\xE4\xB8");
+        ASSERT_EQ(isWellFormedUtf8(inserted), strictDecoderAccepts(inserted)) << at;
+    }
+}
+
+} // namespace
