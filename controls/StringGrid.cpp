@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 constexpr int DefaultColWidth = 64;
@@ -43,6 +44,8 @@ StringGrid::StringGrid(QWidget *parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setFrameShape(QFrame::NoFrame);
+    // A window's style sheet may give item views a border; this grid has none.
+    setStyleSheet(QStringLiteral("StringGrid { border: none; }"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCornerButtonEnabled(false);
@@ -58,6 +61,10 @@ StringGrid::StringGrid(QWidget *parent)
             [this](int fromSection, int toSection) { moveRow(fromSection + 1, toSection + 1); });
     connect(m_numbers, &StringGridHeader::rowDragChanged, viewport(),
             qOverload<>(&QWidget::update));
+    connect(m_numbers, &StringGridHeader::dragScrollRequested, this, [this](int direction) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value()
+                                      + direction * verticalScrollBar()->singleStep());
+    });
     for (StringGridHeader *header : {m_titles, m_numbers}) {
         header->viewport()->setAcceptDrops(false);
         connect(header, &StringGridHeader::leftDoubleClicked, this, &StringGrid::dblClick);

@@ -82,7 +82,12 @@ void StringGridHeader::mouseMoveEvent(QMouseEvent *event)
         setDropSection(-1);
         return;
     }
-    setDropSection(sectionAt(event->position().toPoint()));
+    const QPoint pos = event->position().toPoint();
+    if (pos.y() < 0)
+        Q_EMIT dragScrollRequested(-1);
+    else if (pos.y() >= viewport()->height())
+        Q_EMIT dragScrollRequested(1);
+    setDropSection(sectionAt(pos));
 }
 
 void StringGridHeader::mouseReleaseEvent(QMouseEvent *event)

@@ -5,7 +5,8 @@
 // A StringGrid's fixed cells: the title row (horizontal) or the number column
 // (vertical), drawn in the grid's classic fixed style. On the number column a
 // left press on a file row's number starts a row move: dragging shows where the
-// row would land, releasing over another file row asks the grid to move it.
+// row would land (dragging past the top or bottom scrolls the rows), releasing over
+// another file row asks the grid to move it.
 class StringGridHeader : public QHeaderView {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ public:
 Q_SIGNALS:
     void rowMoveRequested(int fromSection, int toSection);
     void rowDragChanged();
+    // The pointer left the rows while dragging: -1 above them, 1 below.
+    void dragScrollRequested(int direction);
     void leftDoubleClicked();
     void contextMenuAt(const QPoint &globalPos);
 

@@ -276,6 +276,37 @@ TEST_F(StringGridTest, releasingOverTheHeaderRowMovesNothing)
               (QStringList{QStringLiteral("0:1"), QStringLiteral("0:2"), QStringLiteral("0:3")}));
 }
 
+TEST_F(StringGridTest, draggingPastTheTopScrollsTheRowsUp)
+{
+    appendRows(40);
+    QScrollBar *rows = grid.verticalScrollBar();
+    QTRY_VERIFY(rows->maximum() > 0);
+    rows->setValue(rows->maximum());
+    const int bottom = rows->value();
+    QWidget *numbers = grid.verticalHeader()->viewport();
+    QTest::mousePress(numbers, Qt::LeftButton, Qt::NoModifier, numberCellCentre(40));
+    const QPoint above(numberCellCentre(40).x(), -5);
+    for (int i = 0; i < 3; ++i)
+        sendMouse(numbers, QEvent::MouseMove, above, Qt::LeftButton);
+    EXPECT_EQ(rows->value(), bottom - 3);
+    const int top = grid.verticalHeader()->logicalIndexAt(2) + 1;
+    sendMouse(numbers, QEvent::MouseMove, numberCellCentre(top), Qt::LeftButton);
+    QTest::mouseRelease(numbers, Qt::LeftButton, Qt::NoModifier, numberCellCentre(top));
+    EXPECT_EQ(grid.Cells(0, top), QStringLiteral("0:40"));
+    EXPECT_EQ(grid.Cells(0, top + 1), QStringLiteral("0:%1").arg(top));
+}
+
+TEST(StringGridBorderTest, hasNoBorderEvenUnderAWindowStyleSheet)
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QTableView { border: 5px solid red; }"));
+    StringGrid grid(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(grid.frameWidth(), 0);
+    EXPECT_EQ(grid.horizontalHeader()->geometry().top(), 0);
+}
+
 TEST_F(StringGridTest, pressingANumberDoesNotChangeTheCurrentRow)
 {
     appendRows(3);
