@@ -13,7 +13,9 @@
 
 namespace {
 constexpr int DefaultColWidth = 64;
-}
+// How near the corner's right edge a press grabs the line of the number column.
+constexpr int SizingMargin = 4;
+} // namespace
 
 StringGrid::StringGrid(QWidget *parent)
     : QTableView(parent)
@@ -48,7 +50,6 @@ StringGrid::StringGrid(QWidget *parent)
     setStyleSheet(QStringLiteral("StringGrid { border: none; }"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCornerButtonEnabled(false);
     // Files dropped here belong to the window: the grid takes none itself, so a
     // drop passes on to the first parent that accepts drops.
     setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -70,8 +71,10 @@ StringGrid::StringGrid(QWidget *parent)
         connect(header, &StringGridHeader::leftDoubleClicked, this, &StringGrid::dblClick);
         connect(header, &StringGridHeader::contextMenuAt, this, &StringGrid::showPopupMenu);
     }
-    if (QWidget *cornerCell = corner())
+    if (QWidget *cornerCell = corner()) {
         cornerCell->installEventFilter(this);
+        cornerCell->setMouseTracking(true);
+    }
 }
 
 StringGrid::~StringGrid() = default;
@@ -167,14 +170,61 @@ QRect StringGrid::cellRect(int col, int row) const
 
 bool StringGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == corner()) {
-        QPainter painter(corner());
+    QWidget *cornerCell = corner();
+    if (!cornerCell || watched != cornerCell)
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(cornerCell);
         painter.setFont(m_titles->font());
-        StringGridStyle::paintFixedCell(&painter, corner()->rect(), Cells(0, 0),
+        StringGridStyle::paintFixedCell(&painter, cornerCell->rect(), Cells(0, 0),
                                         cellAlignment(0, 0), palette(), false);
         return true;
     }
-    return QTableView::eventFilter(watched, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        sizeNumberColumn(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            Q_EMIT dblClick();
+        return true;
+    case QEvent::ContextMenu:
+        showPopupMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    default:
+        return QTableView::eventFilter(watched, event);
+    }
+}
+
+// The corner's right edge is the line between the number column and the first
+// title: like every other line of the title row, dragging it sizes the column.
+void StringGrid::sizeNumberColumn(QMouseEvent *event)
+{
+    QWidget *cornerCell = corner();
+    const int globalX = qRound(event->globalPosition().x());
+    const bool onLine = event->position().x() >= cornerCell->width() - SizingMargin;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton && onLine)
+            m_sizingOffset = globalX - ColWidths(0);
+        break;
+    case QEvent::MouseMove:
+        if (m_sizingOffset && (event->buttons() & Qt::LeftButton))
+            setColWidths(0, qMax(globalX - *m_sizingOffset, m_titles->minimumSectionSize()));
+        else if (onLine)
+            cornerCell->setCursor(Qt::SplitHCursor);
+        else
+            cornerCell->unsetCursor();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (event->button() == Qt::LeftButton)
+            m_sizingOffset.reset();
+        break;
+    default:
+        break;
+    }
 }
 
 void StringGrid::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class StringGridHeader;
@@ -56,10 +57,13 @@ private:
     void keepCurrentRow(int row);
     void moveRow(int from, int to);
     void showPopupMenu(const QPoint &globalPos);
+    void sizeNumberColumn(QMouseEvent *event);
     QWidget *corner() const;
 
     StringGridModel *m_model;
     StringGridHeader *m_titles;
     StringGridHeader *m_numbers;
     QMenu *m_popupMenu = nullptr;
+    // While the number column is sized: pointer x minus the column's width.
+    std::optional<int> m_sizingOffset;
 };

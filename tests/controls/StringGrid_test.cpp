@@ -296,6 +296,37 @@ TEST_F(StringGridTest, draggingPastTheTopScrollsTheRowsUp)
     EXPECT_EQ(grid.Cells(0, top + 1), QStringLiteral("0:%1").arg(top));
 }
 
+TEST_F(StringGridTest, everyColumnIsSizedByDraggingItsLineInTheTitleRow)
+{
+    grid.setColWidths(0, 50);
+    grid.setColWidths(1, 100);
+    QWidget *corner = grid.findChild<QAbstractButton *>();
+    ASSERT_NE(corner, nullptr);
+    const QPoint numberLine(corner->width() - 2, 10);
+    QTest::mousePress(corner, Qt::LeftButton, Qt::NoModifier, numberLine);
+    sendMouse(corner, QEvent::MouseMove, numberLine + QPoint(15, 0), Qt::LeftButton);
+    sendMouse(corner, QEvent::MouseMove, numberLine + QPoint(30, 0), Qt::LeftButton);
+    QTest::mouseRelease(corner, Qt::LeftButton, Qt::NoModifier, numberLine + QPoint(30, 0));
+    EXPECT_EQ(grid.ColWidths(0), 80);
+
+    QWidget *titles = grid.horizontalHeader()->viewport();
+    const QPoint titleLine(grid.cellRect(1, 0).right() - 1, 10);
+    QTest::mousePress(titles, Qt::LeftButton, Qt::NoModifier, titleLine);
+    sendMouse(titles, QEvent::MouseMove, titleLine + QPoint(40, 0), Qt::LeftButton);
+    QTest::mouseRelease(titles, Qt::LeftButton, Qt::NoModifier, titleLine + QPoint(40, 0));
+    EXPECT_EQ(grid.ColWidths(1), 140);
+}
+
+TEST_F(StringGridTest, aPressInsideTheCornerSizesNothing)
+{
+    grid.setColWidths(0, 50);
+    QWidget *corner = grid.findChild<QAbstractButton *>();
+    QTest::mousePress(corner, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    sendMouse(corner, QEvent::MouseMove, QPoint(40, 10), Qt::LeftButton);
+    QTest::mouseRelease(corner, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    EXPECT_EQ(grid.ColWidths(0), 50);
+}
+
 TEST(StringGridBorderTest, hasNoBorderEvenUnderAWindowStyleSheet)
 {
     QWidget window;
@@ -326,10 +357,12 @@ TEST_F(StringGridTest, leftDoubleClickAnywhereSignals)
                        QPoint(5, grid.viewport()->height() - 5));
     QTest::mouseDClick(grid.verticalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
                        numberCellCentre(1));
-    EXPECT_EQ(spy.count(), 3);
+    QTest::mouseDClick(grid.findChild<QAbstractButton *>(), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(5, 5));
+    EXPECT_EQ(spy.count(), 4);
     QTest::mouseDClick(grid.viewport(), Qt::RightButton, Qt::NoModifier,
                        grid.cellRect(1, 1).center());
-    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.count(), 4);
 }
 
 TEST_F(StringGridTest, alignmentIsAskedWithLeftTopDefaults)
