@@ -59,6 +59,9 @@ AtomicFile::AtomicFile(const QString &targetPath)
 {
     if (m_finalPath.isEmpty())
         throw EFCreateError(targetPath, ENOENT);
+    // Every system call would cut the name at a NUL and so replace another file.
+    if (m_finalPath.contains('\0'))
+        throw EFCreateError(targetPath, EINVAL);
     struct stat status {};
     bool exists = false;
     if (const int error = resolveLinks(m_finalPath, status, exists))

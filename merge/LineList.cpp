@@ -252,7 +252,11 @@ void LineList::SaveToFile(const QString &path, const Codec &codec,
 QByteArray readFileBytes(const QString &path)
 {
     // Not blocking, so that a FIFO or a device is refused instead of waited on.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    // Cut at a NUL, the name would open another file; no file has such a name.
+    if (name.contains('\0'))
+        throw EFOpenError(path, ENOENT);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError(path, errno);
     struct Closer {

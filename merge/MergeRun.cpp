@@ -26,7 +26,9 @@ namespace {
 bool isRegularFile(const QString &path)
 {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    // Cut at a NUL, the name would be another file's.
+    const QByteArray name = QFile::encodeName(path);
+    return !name.contains('\0') && ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Grows the merged list by half again whenever it is full, so that merging
