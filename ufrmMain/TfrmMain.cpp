@@ -116,6 +116,9 @@ void TfrmMain::createControls()
     edtOutputFolder = new QLineEdit(grp3);
     named(edtOutputFolder, u"edtOutputFolder");
     edtOutputFolder->setText(defaultOutputFolder());
+    // File managers send a path as text too; a file dropped on a box must
+    // reach the intake instead of being typed into the box.
+    edtOutputFolder->setAcceptDrops(false);
     btnBrowse = new QPushButton(grp3);
     named(btnBrowse, u"btnBrowse");
     btnBrowse->setIcon(Skin::folderPicture());
@@ -123,6 +126,7 @@ void TfrmMain::createControls()
     btnBrowse->setToolTip(QStringLiteral("选择保存目录"));
     edtOutputName = new QLineEdit(QStringLiteral("新文件名"), grp3);
     named(edtOutputName, u"edtOutputName");
+    edtOutputName->setAcceptDrops(false);
     cbbFileType = new QComboBox(grp3);
     named(cbbFileType, u"cbbFileType");
     cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf")});

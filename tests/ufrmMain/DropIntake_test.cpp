@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -141,6 +142,23 @@ TEST_F(DropIntakeTest, dropOnTheGridReachesTheWindow)
     ASSERT_TRUE(drop(sg->horizontalHeader()->viewport(), {a}));
     EXPECT_EQ(column(1), (QStringList(3, QStringLiteral("a.txt"))));
     EXPECT_EQ(column(2), (QStringList(3, QStringLiteral("0.00 KB"))));
+}
+
+TEST_F(DropIntakeTest, filesDroppedOnTheOutputBoxesReachTheIntake)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    for (const char *name : {"edtOutputFolder", "edtOutputName"}) {
+        auto *box = window->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr);
+        const QString before = box->text();
+        // As file managers send it: the file's URL and its path as plain text.
+        QMimeData data;
+        data.setUrls(urls({a}));
+        data.setText(a);
+        EXPECT_TRUE(drop(box, &data, box->rect().center())) << name;
+        EXPECT_EQ(box->text(), before) << name;
+    }
+    EXPECT_EQ(column(1), (QStringList(2, QStringLiteral("a.txt"))));
 }
 
 TEST_F(DropIntakeTest, aDragWithoutFilesIsRefused)
