@@ -42,7 +42,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # are slower and get fewer.
 smoke_runs() {
   case "$1" in
-    encode | ini) echo 4000 ;;
+    encode | ini | merge_output) echo 4000 ;;
     *) echo 20000 ;;
   esac
 }
