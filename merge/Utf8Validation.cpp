@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -172,20 +171,5 @@ bool isWellFormedRange(const std::uint8_t *p, const std::uint8_t *end)
 bool isWellFormedUtf8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
-    const std::uint8_t *const end = p + bytes.size();
-    // A big text is checked in two halves at once, split where a character
-    // begins; the check is most of the work of merging UTF-8 files.
-    constexpr qsizetype kSplitFrom = qsizetype(1) << 18;
-    static const unsigned cores = std::thread::hardware_concurrency();
-    if (bytes.size() >= kSplitFrom && cores > 1) {
-        const std::uint8_t *middle = p + bytes.size() / 2;
-        for (int back = 0; back < 3 && (*middle & 0xC0) == 0x80; ++back)
-            --middle;
-        bool secondHalf = false;
-        std::thread worker([&] { secondHalf = isWellFormedRange(middle, end); });
-        const bool firstHalf = isWellFormedRange(p, middle);
-        worker.join();
-        return firstHalf && secondHalf;
-    }
-    return isWellFormedRange(p, end);
+    return isWellFormedRange(p, p + bytes.size());
 }

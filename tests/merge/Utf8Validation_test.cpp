@@ -122,8 +122,7 @@ TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
 
 namespace {
 
-// Big texts are checked in two halves at once: a flaw on either side of the
-// split, or a character cut by it, must still be found.
+// Big texts, with a flaw anywhere around their middle.
 TEST(Utf8Validation, bigTextWithAFlawNearItsMiddleAsTheStrictDecoderSays)
 {
     QByteArray big;
