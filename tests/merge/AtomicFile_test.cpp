@@ -2,6 +2,7 @@
 #include "merge/Codec.h"
 #include "merge/Exceptions.h"
 #include "merge/LineList.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -45,18 +46,6 @@ QStringList entriesOf(const QTemporaryDir &dir)
 {
     return QDir(dir.path())
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// Runs body in a child process and returns its exit code, for what must not
-// touch this process: a file-size limit, another user id.
-template<class Body> int inChild(Body body)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(body());
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class AtomicFileTest : public ::testing::Test {

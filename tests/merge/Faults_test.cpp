@@ -8,6 +8,7 @@
 #include "merge/LineList.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -38,18 +39,6 @@
 #endif
 
 namespace {
-
-// Runs body in a child process and returns its exit code (128 + the signal
-// when it was killed), for what must not touch this process: a memory limit.
-template<class Body> int inChild(Body body)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(body());
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 class MergeFaultTest : public ::testing::Test {
 protected:
