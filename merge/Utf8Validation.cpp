@@ -60,6 +60,23 @@ bool isWellFormedScalar(const std::uint8_t *p, const std::uint8_t *end)
 
 #if defined(TXTMERGE_HAVE_SSSE3_PATH)
 
+// The blocks checked every byte against the three before it; a sequence begun
+// in the last three bytes of the last block is checked again, with the bytes
+// after the blocks (from blocksEnd on), one character at a time.
+bool isWellFormedTail(const std::uint8_t *start, const std::uint8_t *blocksEnd,
+                      const std::uint8_t *end)
+{
+    const std::uint8_t *resume = blocksEnd;
+    for (const std::uint8_t *q = blocksEnd; q > start && q > blocksEnd - 3;) {
+        --q;
+        if (*q >= 0xC0) {
+            resume = q;
+            break;
+        }
+    }
+    return isWellFormedScalar(resume, end);
+}
+
 // Sixteen bytes at a time by table lookups on the high and low halves of each
 // byte and of the byte before it (the method of Keiser and Lemire, "Validating
 // UTF-8 in less than one instruction per byte"). Each bit of the tables names
@@ -136,40 +153,123 @@ __attribute__((target("ssse3"))) bool isWellFormedSsse3(const std::uint8_t *p,
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF)
         return false;
-    // The blocks checked every byte against the three before it; a sequence
-    // begun in the last three bytes of the last block is checked again, with
-    // the bytes after the blocks, one character at a time.
-    const std::uint8_t *resume = p;
-    for (const std::uint8_t *q = p; q > start && q > p - 3;) {
-        --q;
-        if (*q >= 0xC0) {
-            resume = q;
-            break;
-        }
-    }
-    return isWellFormedScalar(resume, end);
+    return isWellFormedTail(start, p, end);
 }
 
+// The same tables, 32 bytes at a time. The shuffles look up within each
+// 16-byte half, so every table is given twice; the bytes before the block
+// come from across the halves.
+__attribute__((target("avx2"))) __m256i table2(__m128i half)
+{
+    return _mm256_broadcastsi128_si256(half);
+}
+
+template<int N> __attribute__((target("avx2"))) __m256i before(__m256i input, __m256i previous)
+{
+    const __m256i straddling = _mm256_permute2x128_si256(previous, input, 0x21);
+    return _mm256_alignr_epi8(input, straddling, 16 - N);
+}
+
+__attribute__((target("avx2"))) bool isWellFormedAvx2(const std::uint8_t *p,
+                                                      const std::uint8_t *end)
+{
+    const __m256i byte1High = table2(table(
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
+    constexpr std::uint8_t large = kCarry | kTooLarge | kTooLarge1000;
+    const __m256i byte1Low =
+        table2(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
+                     kCarry, kCarry | kTooLarge, large, large, large, large, large, large, large,
+                     large, large | kSurrogate, large, large));
+    constexpr std::uint8_t conts = kTooLong | kOverlong2 | kTwoConts;
+    const __m256i byte2High =
+        table2(table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                     kTooShort, conts | kOverlong3 | kTooLarge1000 | kOverlong4,
+                     conts | kOverlong3 | kTooLarge, conts | kSurrogate | kTooLarge,
+                     conts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort));
+    const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+    const __m256i thirdByteFloor = _mm256_set1_epi8(char(0xE0 - 0x80));
+    const __m256i fourthByteFloor = _mm256_set1_epi8(char(0xF0 - 0x80));
+    const __m256i highBit = _mm256_set1_epi8(char(0x80));
+
+    const std::uint8_t *const start = p;
+    __m256i previous = _mm256_setzero_si256();
+    __m256i error = _mm256_setzero_si256();
+    for (; end - p >= 32; p += 32) {
+        const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        if (_mm256_movemask_epi8(_mm256_or_si256(input, previous)) == 0) {
+            previous = input;
+            continue;
+        }
+        const __m256i prev1 = before<1>(input, previous);
+        const __m256i prev2 = before<2>(input, previous);
+        const __m256i prev3 = before<3>(input, previous);
+        const __m256i special = _mm256_and_si256(
+            _mm256_and_si256(
+                _mm256_shuffle_epi8(byte1High,
+                                    _mm256_and_si256(_mm256_srli_epi16(prev1, 4), lowNibble)),
+                _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, lowNibble))),
+            _mm256_shuffle_epi8(byte2High,
+                                _mm256_and_si256(_mm256_srli_epi16(input, 4), lowNibble)));
+        const __m256i mustBeContinuation =
+            _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(prev2, thirdByteFloor),
+                                             _mm256_subs_epu8(prev3, fourthByteFloor)),
+                             highBit);
+        error = _mm256_or_si256(error, _mm256_xor_si256(mustBeContinuation, special));
+        previous = input;
+    }
+    if (!_mm256_testz_si256(error, error))
+        return false;
+    return isWellFormedTail(start, p, end);
+}
 #endif
 
 } // namespace
 
-namespace {
-
-bool isWellFormedRange(const std::uint8_t *p, const std::uint8_t *end)
+bool isSupported(Utf8Check check)
 {
+    switch (check) {
+    case Utf8Check::Scalar:
+        return true;
 #if defined(TXTMERGE_HAVE_SSSE3_PATH)
-    static const bool haveSsse3 = __builtin_cpu_supports("ssse3");
-    if (haveSsse3)
-        return isWellFormedSsse3(p, end);
+    case Utf8Check::Ssse3:
+        return __builtin_cpu_supports("ssse3");
+    case Utf8Check::Avx2:
+        return __builtin_cpu_supports("avx2");
+#else
+    case Utf8Check::Ssse3:
+    case Utf8Check::Avx2:
+        return false;
 #endif
+    }
+    return false;
+}
+
+bool isWellFormedUtf8(QByteArrayView bytes, Utf8Check check)
+{
+    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    const auto *end = p + bytes.size();
+    switch (check) {
+#if defined(TXTMERGE_HAVE_SSSE3_PATH)
+    case Utf8Check::Avx2:
+        return isWellFormedAvx2(p, end);
+    case Utf8Check::Ssse3:
+        return isWellFormedSsse3(p, end);
+#else
+    case Utf8Check::Avx2:
+    case Utf8Check::Ssse3:
+#endif
+    case Utf8Check::Scalar:
+        break;
+    }
     return isWellFormedScalar(p, end);
 }
 
-} // namespace
-
 bool isWellFormedUtf8(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
-    return isWellFormedRange(p, p + bytes.size());
+    static const Utf8Check fastest = isSupported(Utf8Check::Avx2)    ? Utf8Check::Avx2
+                                     : isSupported(Utf8Check::Ssse3) ? Utf8Check::Ssse3
+                                                                     : Utf8Check::Scalar;
+    return isWellFormedUtf8(bytes, fastest);
 }

@@ -23,21 +23,34 @@ bool strictDecoderAccepts(const QByteArray &bytes)
     return ok;
 }
 
-// The sequence at every offset from the start of a sixteen-byte block, so
-// that it straddles the blocks of the fast check in every way, and at the very
-// end, where a cut-off sequence must be seen.
+// Every way of checking that this processor supports gives the strict
+// decoder's verdict.
+void expectStrictDecodersVerdict(const QByteArray &bytes)
+{
+    const bool accepted = strictDecoderAccepts(bytes);
+    for (const Utf8Check check : {Utf8Check::Scalar, Utf8Check::Ssse3, Utf8Check::Avx2}) {
+        if (isSupported(check)) {
+            ASSERT_EQ(isWellFormedUtf8(bytes, check), accepted)
+                << "check " << int(check) << ": " << bytes.toHex(' ').toStdString();
+        }
+    }
+    ASSERT_EQ(isWellFormedUtf8(bytes), accepted);
+}
+
+// The sequence at every offset from the start of a 32-byte block, so that it
+// straddles the blocks of the fast checks (16 or 32 bytes, and the halves of
+// 32) in every way, and at the very end, where a cut-off sequence must be
+// seen.
 void expectSameVerdictEverywhere(const QByteArray &sequence)
 {
-    for (int offset = 0; offset < 19; ++offset) {
+    for (int offset = 0; offset < 35; ++offset) {
         const QByteArray before(offset, 'a');
         const QByteArray inMiddle = before + sequence + QByteArray(21, 'b');
         const QByteArray atEnd = before + sequence;
         const QByteArray beforeChinese =
             before + sequence + QByteArray("\xE4\xB8\xAD") + QByteArray(16, 'c');
-        for (const QByteArray &bytes : {inMiddle, atEnd, beforeChinese}) {
-            ASSERT_EQ(isWellFormedUtf8(bytes), strictDecoderAccepts(bytes))
-                << bytes.toHex(' ').toStdString();
-        }
+        for (const QByteArray &bytes : {inMiddle, atEnd, beforeChinese})
+            expectStrictDecodersVerdict(bytes);
     }
 }
 
@@ -113,8 +126,7 @@ TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
             bytes += pieces[next(sizeof pieces / sizeof *pieces)];
         if (!bytes.isEmpty() && next(2) == 0)
             bytes[next(std::uint32_t(bytes.size()))] = char(next(256));
-        ASSERT_EQ(isWellFormedUtf8(bytes), strictDecoderAccepts(bytes))
-            << bytes.toHex(' ').toStdString();
+        expectStrictDecodersVerdict(bytes);
     }
 }
 
@@ -134,11 +146,11 @@ TEST(Utf8Validation, bigTextWithAFlawNearItsMiddleAsTheStrictDecoderSays)
         for (const char flaw : {'\x80', '\xC0', '\xE4', '\xFF'}) {
             QByteArray bytes = big;
             bytes[at] = flaw;
-            ASSERT_EQ(isWellFormedUtf8(bytes), strictDecoderAccepts(bytes)) << at;
+            expectStrictDecodersVerdict(bytes);
         }
         QByteArray inserted = big;
         inserted.insert(at, "\xE4\xB8");
-        ASSERT_EQ(isWellFormedUtf8(inserted), strictDecoderAccepts(inserted)) << at;
+        expectStrictDecodersVerdict(inserted);
     }
 }
 
