@@ -118,6 +118,12 @@ void AtomicFile::write(QByteArrayView bytes)
         m_buffer.append(bytes);
 }
 
+void AtomicFile::writeUnbuffered(QByteArrayView bytes)
+{
+    flushBuffer();
+    writeFully(bytes.data(), bytes.size());
+}
+
 void AtomicFile::commit()
 {
     flushBuffer();

@@ -22,6 +22,8 @@ public:
     // Buffered; EWriteError when the file system refuses a write (ENOSPC,
     // EFBIG, EDQUOT...).
     void write(QByteArrayView bytes);
+    // Writes what is buffered, then bytes, without copying them.
+    void writeUnbuffered(QByteArrayView bytes);
     // Writes what is buffered, closes and renames over the target.
     void commit();
 

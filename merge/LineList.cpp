@@ -251,6 +251,13 @@ void LineList::SaveToFile(const QString &path, const Codec &codec,
 
 QByteArray readFileBytes(const QString &path)
 {
+    QByteArray bytes;
+    readFileBytes(path, bytes);
+    return bytes;
+}
+
+void readFileBytes(const QString &path, QByteArray &bytes)
+{
     // Not blocking, so that a FIFO or a device is refused instead of waited on.
     const QByteArray name = QFile::encodeName(path);
     // Cut at a NUL, the name would open another file; no file has such a name.
@@ -272,10 +279,13 @@ QByteArray readFileBytes(const QString &path)
     if (!S_ISREG(status.st_mode))
         throw EFOpenError(path, EINVAL);
 
-    return translateOutOfMemory([&]() {
+    translateOutOfMemory([&]() {
+        // Resizing a shared array would copy what it holds.
+        if (!bytes.isDetached())
+            bytes = QByteArray();
         // One byte more than the size, so that reaching the end is seen
         // without a second allocation; the file may still grow meanwhile.
-        QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+        bytes.resize(qsizetype(status.st_size) + 1);
         qsizetype filled = 0;
         for (;;) {
             if (filled == bytes.size())
@@ -292,6 +302,5 @@ QByteArray readFileBytes(const QString &path)
             filled += got;
         }
         bytes.resize(filled);
-        return bytes;
     });
 }

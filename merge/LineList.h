@@ -106,6 +106,8 @@ void splitIntoLines(QStringView text, LineList &out);
 // All bytes of a regular file. EFOpenError(path, errno) when it cannot be
 // opened or is not a regular file (a folder, a FIFO, a device).
 QByteArray readFileBytes(const QString &path);
+// The same into bytes, whose room is reused when no other copy shares it.
+void readFileBytes(const QString &path, QByteArray &bytes);
 
 template<class Less> void LineList::sort(Less less)
 {

@@ -17,6 +17,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -203,12 +204,23 @@ void MergeRun::streamRows(const QList<MergeRow> &rows)
         m_progress(progress);
     StreamedOutput output(outputPath(), Codec::forEncoding(m_options.encoding()));
     const QString blankLine = QStringLiteral("     ");
+    // The output may still be writing from the last files read: read into
+    // one it is done with, so that the memory is not fresh each time.
+    std::vector<QByteArray> buffers;
+    const auto freeBuffer = [&buffers]() -> QByteArray & {
+        for (QByteArray &buffer : buffers) {
+            if (buffer.isDetached())
+                return buffer;
+        }
+        return buffers.emplace_back();
+    };
     for (const MergeRow &row : rows) {
         if (m_pump)
             m_pump();
         const QString path = row.folder + row.fileName;
         if (isRegularFile(path)) {
-            const QByteArray bytes = readFileBytes(path);
+            QByteArray &bytes = freeBuffer();
+            readFileBytes(path, bytes);
             progress.bytesRead += bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));

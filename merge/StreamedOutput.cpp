@@ -25,12 +25,19 @@ void StreamedOutput::appendLine(QStringView line)
     m_file.write(m_encoded);
 }
 
-void StreamedOutput::appendFile(QByteArrayView bytes)
+void StreamedOutput::appendFile(const QByteArray &file)
 {
+    QByteArrayView bytes(file);
     const QByteArrayView mark = m_codec.bom();
     if (!mark.isEmpty() && bytes.startsWith(mark))
         bytes = bytes.sliced(mark.size());
-    const auto write = [this](QByteArrayView piece) { m_file.write(piece); };
+    // Copying a short piece costs less than keeping the file for it.
+    const auto write = [this, &file](QByteArrayView piece) {
+        if (piece.size() >= 65536)
+            m_file.write(file, piece);
+        else
+            m_file.write(piece);
+    };
     switch (m_codec.encoding()) {
     case Encoding::Utf8:
         // Strict: a file that is not well-formed throughout gives no lines.

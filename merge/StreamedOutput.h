@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merge/AtomicFile.h"
 #include "merge/TextEncoder.h"
+#include "merge/WriteBehindFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -29,14 +29,16 @@ public:
     // One line (a name line, the five-space line), then CR LF.
     void appendLine(QStringView line);
     // The lines of a file read with the codec: its bytes, the mark included.
-    void appendFile(QByteArrayView bytes);
+    // Long runs of them are written straight from bytes, which is kept
+    // (shared) until they are.
+    void appendFile(const QByteArray &bytes);
     // Replaces the target with the complete output.
     void commit();
 
 private:
     const Codec &m_codec;
     const CodePageIdentity *m_identity;
-    AtomicFile m_file;
+    WriteBehindFile m_file;
     TextEncoder m_encoder;
     QByteArray m_encoded;
 };

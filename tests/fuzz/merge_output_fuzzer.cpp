@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         StreamedOutput streamed(streamedPath, codec);
         for (const std::string &file : files) {
-            const QByteArrayView bytes(file.data(), qsizetype(file.size()));
+            const QByteArray bytes(file.data(), qsizetype(file.size()));
             if (nameLines) {
                 lines.append(name);
                 streamed.appendLine(name);

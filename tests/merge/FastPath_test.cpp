@@ -330,6 +330,38 @@ INSTANTIATE_TEST_SUITE_P(Encodings, FastPathTest, ::testing::ValuesIn(pathCases(
                              return text;
                          });
 
+// Files long enough to be written straight from the memory they were read
+// into, one beyond what the writer may lag behind, between many short ones.
+TEST(StreamedMerge, bigAndSmallFilesTogetherGiveThePlainPathsBytes)
+{
+    const LocaleScope locale("zh_CN.UTF-8");
+    QString clean;
+    for (int line = 0; clean.size() < (1 << 20); ++line)
+        clean += QString(line % 61, QChar(line % 2 ? u'x' : u'\u4E2D')) + u"\r\n";
+    QString lfOnly = clean.first(100'000);
+    lfOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Unicode, Encoding::Ansi}) {
+        Merger merger;
+        merger.settings().textEncoding = encoding;
+        merger.settings().withFileName = true;
+        QByteArray huge;
+        while (huge.size() < (qsizetype(17) << 20))
+            huge += encoded(encoding, clean, false);
+        merger.addFile(huge);
+        for (int f = 0; f < 60; ++f) {
+            merger.addFile(encoded(encoding, clean.first(f * 37 % 500), f % 2));
+            if (f % 20 == 0) {
+                merger.addFile(encoded(encoding, clean.first(200'000 + f), true));
+                merger.addFile(encoded(encoding, lfOnly, false));
+                QByteArray flawed = encoded(encoding, clean.first(300'000), false);
+                flawed[250'001] = char(0xFF);
+                merger.addFile(flawed);
+            }
+        }
+        EXPECT_TRUE(merger.streamed() == merger.plain()) << int(encoding);
+    }
+}
+
 TEST(StreamedMerge, missingOutputFolderFailsAsThePlainPathDoes)
 {
     Merger merger;
