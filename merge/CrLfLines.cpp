@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TXTMERGE_HAVE_X86_SCANS 1
 #endif
 
 namespace {
@@ -38,107 +39,146 @@ template<> struct Units<UnitLayout::Utf16Be> {
     }
 };
 
-template<UnitLayout L> bool isBreakOrNul(std::uint16_t unit)
-{
-    return unit == Units<L>::cr || unit == Units<L>::lf || unit == 0;
-}
+// Bit k of each mask tells whether unit k of a block of 64 is CR, LF or NUL.
+struct BlockMasks {
+    std::uint64_t cr, lf, nul;
+};
 
-// The index of the first unit at or after i that is CR, LF or NUL, or n.
-template<UnitLayout L> qsizetype findBreak(const char *p, qsizetype i, qsizetype n)
-{
-#if defined(__SSE2__)
-    constexpr qsizetype perVector = 16 / Units<L>::width;
-    const __m128i zero = _mm_setzero_si128();
-    if constexpr (L == UnitLayout::Byte) {
-        const __m128i cr = _mm_set1_epi8(0x0D), lf = _mm_set1_epi8(0x0A);
-        for (; i + perVector <= n; i += perVector) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            const __m128i hit =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                             _mm_cmpeq_epi8(v, zero));
-            const unsigned mask = unsigned(_mm_movemask_epi8(hit));
-            if (mask)
-                return i + std::countr_zero(mask);
-        }
-    } else {
-        const __m128i cr = _mm_set1_epi16(short(Units<L>::cr));
-        const __m128i lf = _mm_set1_epi16(short(Units<L>::lf));
-        for (; i + perVector <= n; i += perVector) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * i));
-            const __m128i hit =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)),
-                             _mm_cmpeq_epi16(v, zero));
-            const unsigned mask = unsigned(_mm_movemask_epi8(hit));
-            if (mask)
-                return i + std::countr_zero(mask) / 2;
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        if (isBreakOrNul<L>(Units<L>::at(p, i)))
-            return i;
-    }
-    return n;
-}
+// Masks are found for this many blocks at a time, so that the processor-
+// specific code is called once per 4,096 units, not once per block.
+constexpr qsizetype kBlocksPerBatch = 64;
 
-#if defined(__SSE2__)
-// Bit k of each mask tells whether unit k of the 64 units at p is CR, LF or
-// NUL.
-template<UnitLayout L>
-void blockMasks(const char *p, std::uint64_t &cr, std::uint64_t &lf, std::uint64_t &nul)
+template<UnitLayout L> void scalarMasks(const char *p, qsizetype units, BlockMasks &masks)
 {
-    cr = lf = nul = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) {
-        unsigned crBits, lfBits, nulBits;
-        if constexpr (L == UnitLayout::Byte) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-            crBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
-            lfBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A))));
-            nulBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        } else {
-            // A unit compares to 0xFFFF; packing two vectors of results gives
-            // one byte, so one mask bit, per unit.
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k + 16));
-            const __m128i crUnit = _mm_set1_epi16(short(Units<L>::cr));
-            const __m128i lfUnit = _mm_set1_epi16(short(Units<L>::lf));
-            crBits = unsigned(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(a, crUnit), _mm_cmpeq_epi16(b, crUnit))));
-            lfBits = unsigned(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(a, lfUnit), _mm_cmpeq_epi16(b, lfUnit))));
-            nulBits = unsigned(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero))));
-        }
-        cr |= std::uint64_t(crBits) << (16 * k);
-        lf |= std::uint64_t(lfBits) << (16 * k);
-        nul |= std::uint64_t(nulBits) << (16 * k);
+    masks = {0, 0, 0};
+    for (qsizetype k = 0; k < units; ++k) {
+        const std::uint16_t unit = Units<L>::at(p, k);
+        const std::uint64_t bit = std::uint64_t(1) << k;
+        if (unit == Units<L>::cr)
+            masks.cr |= bit;
+        else if (unit == Units<L>::lf)
+            masks.lf |= bit;
+        else if (unit == 0)
+            masks.nul |= bit;
     }
 }
 
-// The length of the longest run of whole 64-unit blocks from the start in
-// which every CR is followed by LF, every LF follows a CR, and no NUL occurs:
-// text that already is what the output needs, found without stopping at
-// every line.
-template<UnitLayout L> qsizetype cleanPrefix(const char *p, qsizetype n)
+template<UnitLayout L> void scalarBatch(const char *p, qsizetype blocks, BlockMasks *masks)
 {
-    qsizetype clean = 0;
-    std::uint64_t carry = 0;
-    for (qsizetype i = 0; i + 64 <= n; i += 64) {
-        std::uint64_t cr, lf, nul;
-        blockMasks<L>(p + i * Units<L>::width, cr, lf, nul);
-        if (nul != 0 || lf != ((cr << 1) | carry))
-            break;
-        carry = cr >> 63;
-        if (!carry)
-            clean = i + 64;
-    }
-    return clean;
+    for (qsizetype b = 0; b < blocks; ++b)
+        scalarMasks<L>(p + 64 * b * Units<L>::width, 64, masks[b]);
 }
-#endif
+
+#if defined(TXTMERGE_HAVE_X86_SCANS)
 
 template<UnitLayout L>
-void forEachPiece(QByteArrayView text, const std::function<void(QByteArrayView)> &sink)
+__attribute__((target("sse2"))) void sse2Batch(const char *p, qsizetype blocks, BlockMasks *masks)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (qsizetype b = 0; b < blocks; ++b, p += 64 * Units<L>::width) {
+        BlockMasks m{0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            unsigned cr, lf, nul;
+            if constexpr (L == UnitLayout::Byte) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+                cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
+                lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A))));
+                nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            } else {
+                // A unit compares to 0xFFFF; packing two vectors of results
+                // gives one byte, so one mask bit, per unit.
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k));
+                const __m128i c =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k + 16));
+                const __m128i crUnit = _mm_set1_epi16(short(Units<L>::cr));
+                const __m128i lfUnit = _mm_set1_epi16(short(Units<L>::lf));
+                cr = unsigned(_mm_movemask_epi8(
+                    _mm_packs_epi16(_mm_cmpeq_epi16(a, crUnit), _mm_cmpeq_epi16(c, crUnit))));
+                lf = unsigned(_mm_movemask_epi8(
+                    _mm_packs_epi16(_mm_cmpeq_epi16(a, lfUnit), _mm_cmpeq_epi16(c, lfUnit))));
+                nul = unsigned(_mm_movemask_epi8(
+                    _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(c, zero))));
+            }
+            m.cr |= std::uint64_t(cr) << (16 * k);
+            m.lf |= std::uint64_t(lf) << (16 * k);
+            m.nul |= std::uint64_t(nul) << (16 * k);
+        }
+        masks[b] = m;
+    }
+}
+
+__attribute__((target("avx2"))) std::uint32_t avx2ByteMask(__m256i v, __m256i unit)
+{
+    return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, unit)));
+}
+
+// 32 units in two vectors to 32 mask bits, in order: the packing works
+// within 128-bit halves, the permutation puts the halves back in order.
+__attribute__((target("avx2"))) std::uint32_t avx2UnitMask(__m256i a, __m256i c, __m256i unit)
+{
+    const __m256i packed =
+        _mm256_packs_epi16(_mm256_cmpeq_epi16(a, unit), _mm256_cmpeq_epi16(c, unit));
+    return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
+}
+
+template<UnitLayout L>
+__attribute__((target("avx2"))) void avx2Batch(const char *p, qsizetype blocks, BlockMasks *masks)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (qsizetype b = 0; b < blocks; ++b, p += 64 * Units<L>::width) {
+        BlockMasks m{0, 0, 0};
+        for (int k = 0; k < 2; ++k) {
+            std::uint32_t cr, lf, nul;
+            if constexpr (L == UnitLayout::Byte) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
+                cr = avx2ByteMask(v, _mm256_set1_epi8(0x0D));
+                lf = avx2ByteMask(v, _mm256_set1_epi8(0x0A));
+                nul = avx2ByteMask(v, zero);
+            } else {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64 * k));
+                const __m256i c =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64 * k + 32));
+                cr = avx2UnitMask(a, c, _mm256_set1_epi16(short(Units<L>::cr)));
+                lf = avx2UnitMask(a, c, _mm256_set1_epi16(short(Units<L>::lf)));
+                nul = avx2UnitMask(a, c, zero);
+            }
+            m.cr |= std::uint64_t(cr) << (32 * k);
+            m.lf |= std::uint64_t(lf) << (32 * k);
+            m.nul |= std::uint64_t(nul) << (32 * k);
+        }
+        masks[b] = m;
+    }
+}
+
+#endif
+
+using BatchFunction = void (*)(const char *, qsizetype, BlockMasks *);
+
+template<UnitLayout L> BatchFunction batchFunction(BreakScan scan)
+{
+    switch (scan) {
+#if defined(TXTMERGE_HAVE_X86_SCANS)
+    case BreakScan::Avx2:
+        return avx2Batch<L>;
+    case BreakScan::Sse2:
+        return sse2Batch<L>;
+#else
+    case BreakScan::Avx2:
+    case BreakScan::Sse2:
+#endif
+    case BreakScan::Scalar:
+        break;
+    }
+    return scalarBatch<L>;
+}
+
+// Walks the masks block by block. Most blocks need nothing: every CR is
+// followed by LF, every LF follows a CR and there is no NUL; they stay in
+// the piece being gathered. A lone LF or lone CR is made CR LF, and the first
+// NUL ends the text.
+template<UnitLayout L>
+void forEachPiece(QByteArrayView text, BreakScan scan,
+                  const std::function<void(QByteArrayView)> &sink)
 {
     constexpr qsizetype w = Units<L>::width;
     static const char crLfBytes[3][4] = {{'\r', '\n'}, {'\r', 0, '\n', 0}, {0, '\r', 0, '\n'}};
@@ -146,65 +186,114 @@ void forEachPiece(QByteArrayView text, const std::function<void(QByteArrayView)>
     const QByteArrayView lf = crLf.sliced(w);
     const char *p = text.data();
     const qsizetype n = text.size() / w;
-    // [pieceStart, i) is passed on unchanged once something must be added or
-    // left out; lineStart is where the current line began.
+    const BatchFunction batch = batchFunction<L>(scan);
+
+    // [pieceStart, i) is passed on unchanged once something must be added.
     qsizetype pieceStart = 0;
-    qsizetype lineStart = 0;
-#if defined(__SSE2__)
-    // Past a clean beginning, go on from the start of the line it ends in.
-    lineStart = cleanPrefix<L>(p, n);
-    while (lineStart > 0 && Units<L>::at(p, lineStart - 1) != Units<L>::lf)
-        --lineStart;
-#endif
     const auto flush = [&](qsizetype end) {
         if (end > pieceStart)
             sink(QByteArrayView(p + pieceStart * w, (end - pieceStart) * w));
     };
-    for (;;) {
-        const qsizetype i = findBreak<L>(p, lineStart, n);
-        if (i == n) {
-            flush(n);
-            if (lineStart < n)
+    // A line that the end of the text or a NUL cuts off still counts.
+    const auto endAt = [&](qsizetype end) {
+        flush(end);
+        if (end > 0) {
+            const std::uint16_t last = Units<L>::at(p, end - 1);
+            if (last != Units<L>::cr && last != Units<L>::lf)
                 sink(crLf);
-            return;
         }
-        const std::uint16_t unit = Units<L>::at(p, i);
-        if (unit == 0) {
-            // The first NUL ends the text; a line it cuts short still counts.
-            flush(i);
-            if (i > lineStart)
-                sink(crLf);
-            return;
-        }
-        if (unit == Units<L>::cr) {
-            if (i + 1 < n && Units<L>::at(p, i + 1) == Units<L>::lf) {
-                lineStart = i + 2;
-                continue;
+    };
+
+    BlockMasks masks[kBlocksPerBatch];
+    std::uint64_t previousCr = 0; // the unit before the block is CR
+    for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
+        const qsizetype units = std::min(n - start, 64 * kBlocksPerBatch);
+        const qsizetype whole = units / 64;
+        batch(p + start * w, whole, masks);
+        const qsizetype blocks = whole + (units % 64 != 0);
+        if (whole < blocks)
+            scalarMasks<L>(p + (start + 64 * whole) * w, units % 64, masks[whole]);
+        for (qsizetype b = 0; b < blocks; ++b) {
+            const BlockMasks m = masks[b];
+            const qsizetype base = start + 64 * b;
+            // Whether the unit after the block is LF.
+            std::uint64_t nextLf = 0;
+            if (b + 1 < blocks)
+                nextLf = masks[b + 1].lf & 1;
+            else if (base + 64 < n)
+                nextLf = Units<L>::at(p, base + 64) == Units<L>::lf;
+            const std::uint64_t loneLf = m.lf & ~((m.cr << 1) | previousCr);
+            const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (nextLf << 63));
+            previousCr = m.cr >> 63;
+            std::uint64_t fixes = loneLf | loneCr;
+            std::uint64_t beforeNul = ~std::uint64_t(0);
+            if (m.nul)
+                beforeNul = (std::uint64_t(1) << std::countr_zero(m.nul)) - 1;
+            fixes &= beforeNul;
+            while (fixes) {
+                const int k = std::countr_zero(fixes);
+                fixes &= fixes - 1;
+                const qsizetype i = base + k;
+                if (loneLf >> k & 1) {
+                    flush(i);
+                    sink(crLf);
+                } else {
+                    flush(i + 1);
+                    sink(lf);
+                }
+                pieceStart = i + 1;
             }
-            flush(i + 1);
-            sink(lf);
-        } else {
-            flush(i);
-            sink(crLf);
+            if (m.nul) {
+                endAt(base + std::countr_zero(m.nul));
+                return;
+            }
         }
-        pieceStart = lineStart = i + 1;
     }
+    endAt(n);
 }
 
 } // namespace
 
-void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
+bool isSupported(BreakScan scan)
+{
+    switch (scan) {
+    case BreakScan::Scalar:
+        return true;
+#if defined(TXTMERGE_HAVE_X86_SCANS)
+    case BreakScan::Sse2:
+        return __builtin_cpu_supports("sse2");
+    case BreakScan::Avx2:
+        return __builtin_cpu_supports("avx2");
+#else
+    case BreakScan::Sse2:
+    case BreakScan::Avx2:
+        return false;
+#endif
+    }
+    return false;
+}
+
+void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
                       const std::function<void(QByteArrayView)> &sink)
 {
     switch (layout) {
     case UnitLayout::Byte:
-        forEachPiece<UnitLayout::Byte>(text, sink);
+        forEachPiece<UnitLayout::Byte>(text, scan, sink);
         return;
     case UnitLayout::Utf16Le:
-        forEachPiece<UnitLayout::Utf16Le>(text, sink);
+        forEachPiece<UnitLayout::Utf16Le>(text, scan, sink);
         return;
     case UnitLayout::Utf16Be:
-        forEachPiece<UnitLayout::Utf16Be>(text, sink);
+        forEachPiece<UnitLayout::Utf16Be>(text, scan, sink);
         return;
     }
+}
+
+void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
+                      const std::function<void(QByteArrayView)> &sink)
+{
+    static const BreakScan fastest = isSupported(BreakScan::Avx2)   ? BreakScan::Avx2
+                                     : isSupported(BreakScan::Sse2) ? BreakScan::Sse2
+                                                                    : BreakScan::Scalar;
+    forEachCrLfPiece(text, layout, fastest, sink);
 }

@@ -16,3 +16,10 @@ enum class UnitLayout { Byte, Utf16Le, Utf16Be };
 // a slice of text itself. For the UTF-16 layouts text must hold whole units.
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
                       const std::function<void(QByteArrayView)> &sink);
+
+// The ways of finding the line breaks, each with the same pieces; the one
+// above is the fastest this processor supports.
+enum class BreakScan { Scalar, Sse2, Avx2 };
+bool isSupported(BreakScan scan);
+void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
+                      const std::function<void(QByteArrayView)> &sink);

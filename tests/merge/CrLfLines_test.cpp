@@ -1,0 +1,127 @@
+#include "merge/CrLfLines.h"
+#include "merge/LineList.h"
+#include "support/QtPrinters.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+// What splitting the text into lines and writing each followed by CR LF
+// gives; the units are taken as they are, one byte or one UTF-16 unit each.
+QByteArray viaLines(const QByteArray &text, UnitLayout layout)
+{
+    QString units;
+    if (layout == UnitLayout::Byte) {
+        units = QString::fromLatin1(text);
+    } else {
+        for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+            const auto a = std::uint8_t(text[i]), b = std::uint8_t(text[i + 1]);
+            units +=
+                QChar(layout == UnitLayout::Utf16Le ? char16_t(a | b << 8) : char16_t(a << 8 | b));
+        }
+    }
+    LineList lines;
+    splitIntoLines(units, lines);
+    QString joined;
+    for (const QStringView line : lines)
+        joined += line + u"\r\n";
+    if (layout == UnitLayout::Byte)
+        return joined.toLatin1();
+    QByteArray out;
+    for (const QChar c : std::as_const(joined)) {
+        const char16_t u = c.unicode();
+        const char high = char(u >> 8), low = char(u & 0xFF);
+        out += layout == UnitLayout::Utf16Le ? QByteArray{low, high} : QByteArray{high, low};
+    }
+    return out;
+}
+
+// The text in the layout: each char one unit.
+QByteArray laidOut(const QByteArray &ascii, UnitLayout layout)
+{
+    if (layout == UnitLayout::Byte)
+        return ascii;
+    QByteArray out;
+    for (const char c : ascii)
+        out += layout == UnitLayout::Utf16Le ? QByteArray{c, 0} : QByteArray{0, c};
+    return out;
+}
+
+void expectPiecesAsLines(const QByteArray &text, UnitLayout layout)
+{
+    const QByteArray expected = viaLines(text, layout);
+    for (const BreakScan scan : {BreakScan::Scalar, BreakScan::Sse2, BreakScan::Avx2}) {
+        if (!isSupported(scan))
+            continue;
+        QByteArray out;
+        forEachCrLfPiece(text, layout, scan, [&out](QByteArrayView piece) { out += piece; });
+        ASSERT_EQ(out, expected) << "scan " << int(scan) << ", layout " << int(layout) << ": "
+                                 << text.toHex(' ').toStdString();
+    }
+}
+
+// Each run of breaks at the edges of the 64-unit blocks, of the vectors
+// within them and of the batches of blocks, in otherwise clean text; and the
+// same text cut right after the run.
+TEST(CrLfPieces, breaksAndNulsAtBlockEdgesGiveTheLinesBytes)
+{
+    const QByteArray runs[] = {"\n",
+                               "\r",
+                               "\r\n",
+                               "\n\r",
+                               "\r\r\n",
+                               "\n\n",
+                               QByteArray(1, '\0'),
+                               QByteArray("\r\0", 2),
+                               QByteArray("\n\0", 2),
+                               QByteArray("\0\n", 2)};
+    QByteArray clean;
+    while (clean.size() < 8300)
+        clean += "abc\r\ndefghij\r\n";
+    for (const UnitLayout layout : {UnitLayout::Byte, UnitLayout::Utf16Le, UnitLayout::Utf16Be}) {
+        for (const QByteArray &run : runs) {
+            for (const qsizetype edge : {0, 16, 32, 48, 64, 128, 4096, 8192}) {
+                for (qsizetype at = std::max<qsizetype>(0, edge - 4); at < edge + 4; ++at) {
+                    const QByteArray text = clean.first(edge + 100).insert(at, run);
+                    expectPiecesAsLines(laidOut(text, layout), layout);
+                    expectPiecesAsLines(laidOut(text.first(at + run.size()), layout), layout);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
+TEST(CrLfPieces, randomTextsGiveTheLinesBytes)
+{
+    std::uint64_t state = 7;
+    const auto below = [&state](std::uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t((state >> 33) % n);
+    };
+    for (int round = 0; round < 300; ++round) {
+        const UnitLayout layout = UnitLayout(round % 3);
+        // Breaks rare or frequent, a NUL now and then.
+        const std::uint32_t breakOdds = 2 + below(60);
+        QByteArray text;
+        const std::uint32_t length = below(10000);
+        for (std::uint32_t i = 0; i < length; ++i) {
+            const std::uint32_t pick = below(breakOdds * 2);
+            text += pick == 0 ? '\r' : pick == 1 ? '\n' : char('a' + pick % 26);
+        }
+        if (below(8) == 0 && !text.isEmpty())
+            text[below(std::uint32_t(text.size()))] = '\0';
+        expectPiecesAsLines(laidOut(text, layout), layout);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
