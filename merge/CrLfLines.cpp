@@ -150,6 +150,34 @@ __attribute__((target("avx2"))) void avx2Batch(const char *p, qsizetype blocks, 
     }
 }
 
+// 64 units in two vectors to 64 mask bits.
+__attribute__((target("avx512bw"))) inline std::uint64_t avx512UnitMask(__m512i a, __m512i c,
+                                                                        __m512i unit)
+{
+    return std::uint64_t(_mm512_cmpeq_epi16_mask(a, unit))
+           | std::uint64_t(_mm512_cmpeq_epi16_mask(c, unit)) << 32;
+}
+
+template<UnitLayout L>
+__attribute__((target("avx512bw"))) void avx512Batch(const char *p, qsizetype blocks,
+                                                     BlockMasks *masks)
+{
+    for (qsizetype b = 0; b < blocks; ++b, p += 64 * Units<L>::width) {
+        if constexpr (L == UnitLayout::Byte) {
+            const __m512i v = _mm512_loadu_si512(p);
+            masks[b] = {_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x0D)),
+                        _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x0A)),
+                        _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512())};
+        } else {
+            const __m512i a = _mm512_loadu_si512(p);
+            const __m512i c = _mm512_loadu_si512(p + 64);
+            masks[b] = {avx512UnitMask(a, c, _mm512_set1_epi16(short(Units<L>::cr))),
+                        avx512UnitMask(a, c, _mm512_set1_epi16(short(Units<L>::lf))),
+                        avx512UnitMask(a, c, _mm512_setzero_si512())};
+        }
+    }
+}
+
 #endif
 
 using BatchFunction = void (*)(const char *, qsizetype, BlockMasks *);
@@ -158,11 +186,14 @@ template<UnitLayout L> BatchFunction batchFunction(BreakScan scan)
 {
     switch (scan) {
 #if defined(TXTMERGE_HAVE_X86_SCANS)
+    case BreakScan::Avx512:
+        return avx512Batch<L>;
     case BreakScan::Avx2:
         return avx2Batch<L>;
     case BreakScan::Sse2:
         return sse2Batch<L>;
 #else
+    case BreakScan::Avx512:
     case BreakScan::Avx2:
     case BreakScan::Sse2:
 #endif
@@ -252,6 +283,40 @@ void forEachPiece(QByteArrayView text, BreakScan scan,
     endAt(n);
 }
 
+template<UnitLayout L> bool isClean(QByteArrayView text, BreakScan scan)
+{
+    constexpr qsizetype w = Units<L>::width;
+    const char *p = text.data();
+    const qsizetype n = text.size() / w;
+    if (n == 0)
+        return true;
+    if (Units<L>::at(p, n - 1) != Units<L>::lf)
+        return false;
+    const BatchFunction batch = batchFunction<L>(scan);
+    BlockMasks masks[kBlocksPerBatch];
+    std::uint64_t previousCr = 0;
+    for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
+        const qsizetype units = std::min(n - start, 64 * kBlocksPerBatch);
+        const qsizetype whole = units / 64;
+        batch(p + start * w, whole, masks);
+        const qsizetype blocks = whole + (units % 64 != 0);
+        if (whole < blocks)
+            scalarMasks<L>(p + (start + 64 * whole) * w, units % 64, masks[whole]);
+        // Every LF right after a CR and every CR right before an LF: the LF
+        // mask is the CR mask moved on by one. The text ends with LF, so a
+        // CR at the end of a block is checked by the next one.
+        std::uint64_t wrong = 0;
+        for (qsizetype b = 0; b < blocks; ++b) {
+            const BlockMasks &m = masks[b];
+            wrong |= m.nul | (m.lf ^ ((m.cr << 1) | previousCr));
+            previousCr = m.cr >> 63;
+        }
+        if (wrong)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isSupported(BreakScan scan)
@@ -264,14 +329,30 @@ bool isSupported(BreakScan scan)
         return __builtin_cpu_supports("sse2");
     case BreakScan::Avx2:
         return __builtin_cpu_supports("avx2");
+    case BreakScan::Avx512:
+        return __builtin_cpu_supports("avx512bw");
 #else
     case BreakScan::Sse2:
     case BreakScan::Avx2:
+    case BreakScan::Avx512:
         return false;
 #endif
     }
     return false;
 }
+
+namespace {
+
+BreakScan fastestBreakScan()
+{
+    for (const BreakScan scan : {BreakScan::Avx512, BreakScan::Avx2, BreakScan::Sse2}) {
+        if (isSupported(scan))
+            return scan;
+    }
+    return BreakScan::Scalar;
+}
+
+} // namespace
 
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
                       const std::function<void(QByteArrayView)> &sink)
@@ -292,8 +373,25 @@ void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
                       const std::function<void(QByteArrayView)> &sink)
 {
-    static const BreakScan fastest = isSupported(BreakScan::Avx2)   ? BreakScan::Avx2
-                                     : isSupported(BreakScan::Sse2) ? BreakScan::Sse2
-                                                                    : BreakScan::Scalar;
+    static const BreakScan fastest = fastestBreakScan();
     forEachCrLfPiece(text, layout, fastest, sink);
+}
+
+bool isCrLfClean(QByteArrayView text, UnitLayout layout)
+{
+    static const BreakScan fastest = fastestBreakScan();
+    return isCrLfClean(text, layout, fastest);
+}
+
+bool isCrLfClean(QByteArrayView text, UnitLayout layout, BreakScan scan)
+{
+    switch (layout) {
+    case UnitLayout::Byte:
+        return isClean<UnitLayout::Byte>(text, scan);
+    case UnitLayout::Utf16Le:
+        return isClean<UnitLayout::Utf16Le>(text, scan);
+    case UnitLayout::Utf16Be:
+        return isClean<UnitLayout::Utf16Be>(text, scan);
+    }
+    return false;
 }

@@ -17,9 +17,14 @@ enum class UnitLayout { Byte, Utf16Le, Utf16Be };
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
                       const std::function<void(QByteArrayView)> &sink);
 
+// True when the pieces would be text itself: every line ends with CR LF
+// (the last one too) and there is no NUL. An empty text is clean.
+bool isCrLfClean(QByteArrayView text, UnitLayout layout);
+
 // The ways of finding the line breaks, each with the same pieces; the one
 // above is the fastest this processor supports.
-enum class BreakScan { Scalar, Sse2, Avx2 };
+enum class BreakScan { Scalar, Sse2, Avx2, Avx512 };
 bool isSupported(BreakScan scan);
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
                       const std::function<void(QByteArrayView)> &sink);
+bool isCrLfClean(QByteArrayView text, UnitLayout layout, BreakScan scan);

@@ -249,6 +249,18 @@ void LineList::SaveToFile(const QString &path, const Codec &codec,
     });
 }
 
+bool isRegularFile(const QString &path, qint64 *size)
+{
+    struct stat info {};
+    // Cut at a NUL, the name would be another file's.
+    const QByteArray name = QFile::encodeName(path);
+    if (name.contains('\0') || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (size)
+        *size = info.st_size;
+    return true;
+}
+
 QByteArray readFileBytes(const QString &path)
 {
     QByteArray bytes;

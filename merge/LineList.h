@@ -103,6 +103,12 @@ private:
 // first NUL ends the text. text must not point into out.
 void splitIntoLines(QStringView text, LineList &out);
 
+// Whether path names a regular file (or a link to one); its size goes to
+// size when given. A merge passes over anything else: a missing file, a
+// folder, a dangling link, a pipe or a device (reading a pipe or a terminal
+// could wait for ever).
+bool isRegularFile(const QString &path, qint64 *size = nullptr);
+
 // All bytes of a regular file. EFOpenError(path, errno) when it cannot be
 // opened or is not a regular file (a folder, a FIFO, a device).
 QByteArray readFileBytes(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "merge/Codec.h"
 #include "merge/Exceptions.h"
+#include "merge/FileReadAhead.h"
 #include "merge/LineList.h"
 #include "merge/MergeCommand.h"
 #include "merge/MergeOptions.h"
@@ -10,27 +11,13 @@
 #include "merge/StreamedOutput.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-// Only a regular file (or a link to one) is merged. A missing file, a folder,
-// a dangling link, a pipe or a device is passed over: reading a pipe or a
-// terminal could wait for ever.
-bool isRegularFile(const QString &path)
-{
-    struct stat info {};
-    // Cut at a NUL, the name would be another file's.
-    const QByteArray name = QFile::encodeName(path);
-    return !name.contains('\0') && ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Grows the merged list by half again whenever it is full, so that merging
 // tens of thousands of files, or appending name and five-space lines one by
@@ -204,27 +191,18 @@ void MergeRun::streamRows(const QList<MergeRow> &rows)
         m_progress(progress);
     StreamedOutput output(outputPath(), Codec::forEncoding(m_options.encoding()));
     const QString blankLine = QStringLiteral("     ");
-    // The output may still be writing from the last files read: read into
-    // one it is done with, so that the memory is not fresh each time.
-    std::vector<QByteArray> buffers;
-    const auto freeBuffer = [&buffers]() -> QByteArray & {
-        for (QByteArray &buffer : buffers) {
-            if (buffer.isDetached())
-                return buffer;
-        }
-        return buffers.emplace_back();
-    };
-    for (const MergeRow &row : rows) {
+    QStringList paths;
+    for (const MergeRow &row : rows)
+        paths.append(row.folder + row.fileName);
+    FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
+    for (const QString &path : std::as_const(paths)) {
         if (m_pump)
             m_pump();
-        const QString path = row.folder + row.fileName;
-        if (isRegularFile(path)) {
-            QByteArray &bytes = freeBuffer();
-            readFileBytes(path, bytes);
-            progress.bytesRead += bytes.size();
+        if (const std::optional<FileReadAhead::File> file = files.next()) {
+            progress.bytesRead += file->bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            output.appendFile(bytes);
+            output.appendFile(file->bytes, file->shape);
             if (m_options.addBlankLine())
                 output.appendLine(blankLine);
         }

@@ -25,12 +25,60 @@ void StreamedOutput::appendLine(QStringView line)
     m_file.write(m_encoded);
 }
 
-void StreamedOutput::appendFile(const QByteArray &file)
+QByteArrayView StreamedOutput::body(QByteArrayView bytes) const
 {
-    QByteArrayView bytes(file);
     const QByteArrayView mark = m_codec.bom();
     if (!mark.isEmpty() && bytes.startsWith(mark))
         bytes = bytes.sliced(mark.size());
+    // A UTF-16 decoder drops an odd last byte.
+    if (layout() != UnitLayout::Byte)
+        bytes.truncate(bytes.size() / 2 * 2);
+    return bytes;
+}
+
+UnitLayout StreamedOutput::layout() const
+{
+    switch (m_codec.encoding()) {
+    case Encoding::Unicode:
+        return UnitLayout::Utf16Le;
+    case Encoding::UnicodeBigEndian:
+        return UnitLayout::Utf16Be;
+    default:
+        return UnitLayout::Byte;
+    }
+}
+
+FileShape StreamedOutput::shapeOf(QByteArrayView file) const
+{
+    const QByteArrayView bytes = body(file);
+    bool unchanged = false;
+    switch (m_codec.encoding()) {
+    case Encoding::Utf8:
+        unchanged = isWellFormedUtf8(bytes);
+        break;
+    case Encoding::Unicode:
+    case Encoding::UnicodeBigEndian:
+        unchanged = true;
+        break;
+    case Encoding::Ansi:
+    case Encoding::Ascii:
+    case Encoding::Utf7:
+        unchanged = m_identity && m_identity->roundTrips(bytes);
+        break;
+    }
+    if (!unchanged)
+        return FileShape::Convert;
+    return isCrLfClean(bytes, layout()) ? FileShape::AsIs : FileShape::FixBreaks;
+}
+
+void StreamedOutput::appendFile(const QByteArray &file)
+{
+    appendFile(file, shapeOf(file));
+}
+
+void StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
+{
+    const QByteArrayView bytes = body(file);
     // Copying a short piece costs less than keeping the file for it.
     const auto write = [this, &file](QByteArrayView piece) {
         if (piece.size() >= 65536)
@@ -38,27 +86,17 @@ void StreamedOutput::appendFile(const QByteArray &file)
         else
             m_file.write(piece);
     };
-    switch (m_codec.encoding()) {
-    case Encoding::Utf8:
-        // Strict: a file that is not well-formed throughout gives no lines.
-        if (isWellFormedUtf8(bytes))
-            forEachCrLfPiece(bytes, UnitLayout::Byte, write);
+    switch (shape) {
+    case FileShape::AsIs:
+        write(bytes);
         return;
-    case Encoding::Unicode:
-        forEachCrLfPiece(bytes, UnitLayout::Utf16Le, write);
+    case FileShape::FixBreaks:
+        forEachCrLfPiece(bytes, layout(), write);
         return;
-    case Encoding::UnicodeBigEndian:
-        forEachCrLfPiece(bytes, UnitLayout::Utf16Be, write);
-        return;
-    case Encoding::Ansi:
-    case Encoding::Ascii:
-    case Encoding::Utf7:
+    case FileShape::Convert:
         break;
     }
-    if (m_identity && m_identity->roundTrips(bytes)) {
-        forEachCrLfPiece(bytes, UnitLayout::Byte, write);
-        return;
-    }
+    // Strict UTF-8 gives a file that is not well-formed throughout no lines.
     LineList lines;
     splitIntoLines(m_codec.decode(bytes), lines);
     for (const QStringView line : lines)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/FileShape.h"
 #include "merge/TextEncoder.h"
 #include "merge/WriteBehindFile.h"
 
@@ -9,6 +10,7 @@
 #include <QStringView>
 
 class Codec;
+enum class UnitLayout;
 class CodePageIdentity;
 
 // The output of a merge without duplicate removal, written while the files
@@ -32,6 +34,13 @@ public:
     // Long runs of them are written straight from bytes, which is kept
     // (shared) until they are.
     void appendFile(const QByteArray &bytes);
+    // The same, when shapeOf(bytes) is known.
+    void appendFile(const QByteArray &bytes, FileShape shape);
+    // What the file's bytes need: they can be copied when, past the mark,
+    // they decode into lines that the codec writes back as the same bytes,
+    // line breaks aside (well-formed UTF-8, any UTF-16, a code-page file
+    // without undecodable bytes). Safe to call from any thread.
+    FileShape shapeOf(QByteArrayView bytes) const;
     // Replaces the target with the complete output.
     void commit();
 
@@ -41,4 +50,8 @@ private:
     WriteBehindFile m_file;
     TextEncoder m_encoder;
     QByteArray m_encoded;
+
+    // The bytes past the mark, in whole code units.
+    QByteArrayView body(QByteArrayView bytes) const;
+    UnitLayout layout() const;
 };

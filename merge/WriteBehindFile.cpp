@@ -1,5 +1,7 @@
 #include "merge/WriteBehindFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -16,7 +18,7 @@ constexpr qsizetype kMostQueued = qsizetype(16) << 20;
 WriteBehindFile::WriteBehindFile(const QString &targetPath)
     : m_file(targetPath)
 {
-    m_current.reserve(kBlockSize);
+    m_current.resize(kBlockSize);
     try {
         m_writer = std::thread([this]() { writeBlocks(); });
     } catch (const std::system_error &) {
@@ -35,12 +37,13 @@ void WriteBehindFile::write(QByteArrayView bytes)
         m_file.write(bytes);
         return;
     }
+    // Most pieces are short lines: a plain copy, no growing array.
     while (!bytes.isEmpty()) {
-        const qsizetype room = kBlockSize - m_current.size();
-        const qsizetype taken = std::min(room, bytes.size());
-        m_current.append(bytes.first(taken));
+        const qsizetype taken = std::min(kBlockSize - m_used, bytes.size());
+        std::memcpy(m_current.data() + m_used, bytes.data(), std::size_t(taken));
+        m_used += taken;
         bytes = bytes.sliced(taken);
-        if (m_current.size() == kBlockSize)
+        if (m_used == kBlockSize)
             sendCurrent();
     }
 }
@@ -69,7 +72,7 @@ void WriteBehindFile::commit()
 
 void WriteBehindFile::sendCurrent()
 {
-    if (m_current.isEmpty())
+    if (m_used == 0)
         return;
     QByteArray next;
     {
@@ -79,11 +82,10 @@ void WriteBehindFile::sendCurrent()
             m_spare.pop_back();
         }
     }
-    if (next.capacity() < kBlockSize)
-        next.reserve(kBlockSize);
-    next.resize(0);
+    next.resize(kBlockSize);
     std::swap(next, m_current);
-    const QByteArrayView slice(next);
+    const QByteArrayView slice = QByteArrayView(next).first(m_used);
+    m_used = 0;
     queue({std::move(next), slice, true});
 }
 

@@ -48,7 +48,8 @@ private:
     void throwIfFailed();
 
     AtomicFile m_file;
-    QByteArray m_current;
+    QByteArray m_current; // a whole block, of which m_used bytes are written
+    qsizetype m_used = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Block> m_blocks;

@@ -53,16 +53,23 @@ QByteArray laidOut(const QByteArray &ascii, UnitLayout layout)
     return out;
 }
 
+// Every way of scanning gives the lines' bytes, and calls the text clean
+// exactly when those are the text itself.
 void expectPiecesAsLines(const QByteArray &text, UnitLayout layout)
 {
     const QByteArray expected = viaLines(text, layout);
-    for (const BreakScan scan : {BreakScan::Scalar, BreakScan::Sse2, BreakScan::Avx2}) {
+    for (const BreakScan scan :
+         {BreakScan::Scalar, BreakScan::Sse2, BreakScan::Avx2, BreakScan::Avx512}) {
         if (!isSupported(scan))
             continue;
         QByteArray out;
         forEachCrLfPiece(text, layout, scan, [&out](QByteArrayView piece) { out += piece; });
         ASSERT_EQ(out, expected) << "scan " << int(scan) << ", layout " << int(layout) << ": "
                                  << text.toHex(' ').toStdString();
+        // Clean exactly when the lines' bytes are the text itself.
+        ASSERT_EQ(isCrLfClean(text, layout, scan), expected == text)
+            << "scan " << int(scan) << ", layout " << int(layout) << ": "
+            << text.toHex(' ').toStdString();
     }
 }
 
@@ -108,16 +115,23 @@ TEST(CrLfPieces, randomTextsGiveTheLinesBytes)
     };
     for (int round = 0; round < 300; ++round) {
         const UnitLayout layout = UnitLayout(round % 3);
-        // Breaks rare or frequent, a NUL now and then.
+        // Breaks rare or frequent, a NUL now and then; or lines that all end
+        // with CR LF, now and then with one flaw.
         const std::uint32_t breakOdds = 2 + below(60);
+        const bool crLfLines = round % 2 == 0;
         QByteArray text;
         const std::uint32_t length = below(10000);
         for (std::uint32_t i = 0; i < length; ++i) {
             const std::uint32_t pick = below(breakOdds * 2);
-            text += pick == 0 ? '\r' : pick == 1 ? '\n' : char('a' + pick % 26);
+            if (crLfLines)
+                text += pick < 2 ? "\r\n" : QByteArray(1, char('a' + pick % 26));
+            else
+                text += pick == 0 ? '\r' : pick == 1 ? '\n' : char('a' + pick % 26);
         }
-        if (below(8) == 0 && !text.isEmpty())
-            text[below(std::uint32_t(text.size()))] = '\0';
+        if (crLfLines && !text.isEmpty() && !text.endsWith("\r\n"))
+            text += "\r\n";
+        if (below(crLfLines ? 3 : 8) == 0 && !text.isEmpty())
+            text[below(std::uint32_t(text.size()))] = "\0\r\nx"[below(4)];
         expectPiecesAsLines(laidOut(text, layout), layout);
         if (HasFatalFailure())
             return;

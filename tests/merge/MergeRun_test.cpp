@@ -290,21 +290,25 @@ TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
                                               | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QStringList before = folderEntries();
 
-    const ChildRun result = mergeInChild(rows, [] {
-        if (::geteuid() == 0) {
-            constexpr uid_t nobody = 65534;
-            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(3);
-        }
-    });
-    ASSERT_TRUE(result.exited);
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_EQ(result.error,
-              (QStringLiteral("ClassName: EFOpenError\rMessage: Cannot open file \"")
-               + path(QStringLiteral("locked.txt")) + QStringLiteral("\". Permission denied"))
-                  .toUtf8());
-    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old\r\n"));
-    EXPECT_EQ(folderEntries(), before);
+    // Both ways: lines kept in a list, and output written as files are read.
+    for (const bool streamed : {false, true}) {
+        m_settings.constantDuringRun = streamed;
+        const ChildRun result = mergeInChild(rows, [] {
+            if (::geteuid() == 0) {
+                constexpr uid_t nobody = 65534;
+                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(3);
+            }
+        });
+        ASSERT_TRUE(result.exited);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.error,
+                  (QStringLiteral("ClassName: EFOpenError\rMessage: Cannot open file \"")
+                   + path(QStringLiteral("locked.txt")) + QStringLiteral("\". Permission denied"))
+                      .toUtf8());
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old\r\n"));
+        EXPECT_EQ(folderEntries(), before);
+    }
 }
 
 TEST_F(MergeRunTest, outputPathNamingAFolderFailsAndLeavesNoTemporaryFile)
@@ -327,18 +331,21 @@ TEST_F(MergeRunTest, failedWriteLeavesTheOldOutputIntact)
     writeFile(QStringLiteral("all.txt"), "old output\r\n");
     const QStringList before = folderEntries();
 
-    const ChildRun result = mergeInChild(rows, [] {
-        // The file system refuses to let any file grow past 64 KiB.
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{65536, 65536};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    ASSERT_TRUE(result.exited);
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_TRUE(result.error.startsWith("ClassName: EWriteError\rMessage: "))
-        << result.error.toStdString();
-    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
-    EXPECT_EQ(folderEntries(), before);
+    for (const bool streamed : {false, true}) {
+        m_settings.constantDuringRun = streamed;
+        const ChildRun result = mergeInChild(rows, [] {
+            // The file system refuses to let any file grow past 64 KiB.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{65536, 65536};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        ASSERT_TRUE(result.exited);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(result.error.startsWith("ClassName: EWriteError\rMessage: "))
+            << result.error.toStdString();
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
+        EXPECT_EQ(folderEntries(), before);
+    }
 }
 
 TEST_F(MergeRunTest, runningOutOfMemoryIsReportedAndKeepsTheOldOutput)
@@ -356,16 +363,19 @@ TEST_F(MergeRunTest, runningOutOfMemoryIsReportedAndKeepsTheOldOutput)
     }
     const MergeRow small = writeFile(QStringLiteral("a.txt"), "a");
     const QStringList before = folderEntries();
-    const ChildRun result = mergeInChild({small, huge}, [] {
-        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
-            ::_exit(3);
-    });
-    ASSERT_TRUE(result.exited);
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_EQ(result.error, QByteArray("ClassName: EOutOfMemory\rMessage: Out of memory"));
-    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
-    EXPECT_EQ(folderEntries(), before);
+    for (const bool streamed : {false, true}) {
+        m_settings.constantDuringRun = streamed;
+        const ChildRun result = mergeInChild({small, huge}, [] {
+            const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(3);
+        });
+        ASSERT_TRUE(result.exited);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.error, QByteArray("ClassName: EOutOfMemory\rMessage: Out of memory"));
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old output\r\n"));
+        EXPECT_EQ(folderEntries(), before);
+    }
 #endif
 }
 
