@@ -223,6 +223,79 @@ __attribute__((target("avx2"))) bool isWellFormedAvx2(const std::uint8_t *p,
         return false;
     return isWellFormedTail(start, p, end);
 }
+
+// The same, 64 bytes at a time; the bytes before each 16-byte quarter come
+// from the quarter before it, or from the last quarter of the block before.
+__attribute__((target("avx512bw"))) __m512i table4(__m128i quarter)
+{
+    alignas(64) std::uint8_t bytes[64];
+    for (int k = 0; k < 4; ++k)
+        _mm_store_si128(reinterpret_cast<__m128i *>(bytes + 16 * k), quarter);
+    return _mm512_load_si512(bytes);
+}
+
+template<int N>
+__attribute__((target("avx512bw"))) __m512i before512(__m512i input, __m512i previous)
+{
+    const __m512i quarterBefore =
+        _mm512_permutex2var_epi64(previous, _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6), input);
+    return _mm512_alignr_epi8(input, quarterBefore, 16 - N);
+}
+
+__attribute__((target("avx512bw"))) bool isWellFormedAvx512(const std::uint8_t *p,
+                                                            const std::uint8_t *end)
+{
+    const __m512i byte1High = table4(table(
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
+    constexpr std::uint8_t large = kCarry | kTooLarge | kTooLarge1000;
+    const __m512i byte1Low =
+        table4(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
+                     kCarry, kCarry | kTooLarge, large, large, large, large, large, large, large,
+                     large, large | kSurrogate, large, large));
+    constexpr std::uint8_t conts = kTooLong | kOverlong2 | kTwoConts;
+    const __m512i byte2High =
+        table4(table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                     kTooShort, conts | kOverlong3 | kTooLarge1000 | kOverlong4,
+                     conts | kOverlong3 | kTooLarge, conts | kSurrogate | kTooLarge,
+                     conts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort));
+    const __m512i lowNibble = _mm512_set1_epi8(0x0F);
+    const __m512i thirdByteFloor = _mm512_set1_epi8(char(0xE0 - 0x80));
+    const __m512i fourthByteFloor = _mm512_set1_epi8(char(0xF0 - 0x80));
+    const __m512i highBit = _mm512_set1_epi8(char(0x80));
+
+    const std::uint8_t *const start = p;
+    __m512i previous = _mm512_setzero_si512();
+    __m512i error = _mm512_setzero_si512();
+    for (; end - p >= 64; p += 64) {
+        const __m512i input = _mm512_loadu_si512(p);
+        if (_mm512_movepi8_mask(_mm512_or_si512(input, previous)) == 0) {
+            previous = input;
+            continue;
+        }
+        const __m512i prev1 = before512<1>(input, previous);
+        const __m512i prev2 = before512<2>(input, previous);
+        const __m512i prev3 = before512<3>(input, previous);
+        const __m512i special = _mm512_and_si512(
+            _mm512_and_si512(
+                _mm512_shuffle_epi8(byte1High,
+                                    _mm512_and_si512(_mm512_srli_epi16(prev1, 4), lowNibble)),
+                _mm512_shuffle_epi8(byte1Low, _mm512_and_si512(prev1, lowNibble))),
+            _mm512_shuffle_epi8(byte2High,
+                                _mm512_and_si512(_mm512_srli_epi16(input, 4), lowNibble)));
+        const __m512i mustBeContinuation =
+            _mm512_and_si512(_mm512_or_si512(_mm512_subs_epu8(prev2, thirdByteFloor),
+                                             _mm512_subs_epu8(prev3, fourthByteFloor)),
+                             highBit);
+        error = _mm512_or_si512(error, _mm512_xor_si512(mustBeContinuation, special));
+        previous = input;
+    }
+    if (_mm512_test_epi8_mask(error, error) != 0)
+        return false;
+    return isWellFormedTail(start, p, end);
+}
+
 #endif
 
 } // namespace
@@ -237,9 +310,12 @@ bool isSupported(Utf8Check check)
         return __builtin_cpu_supports("ssse3");
     case Utf8Check::Avx2:
         return __builtin_cpu_supports("avx2");
+    case Utf8Check::Avx512:
+        return __builtin_cpu_supports("avx512bw");
 #else
     case Utf8Check::Ssse3:
     case Utf8Check::Avx2:
+    case Utf8Check::Avx512:
         return false;
 #endif
     }
@@ -252,11 +328,14 @@ bool isWellFormedUtf8(QByteArrayView bytes, Utf8Check check)
     const auto *end = p + bytes.size();
     switch (check) {
 #if defined(TXTMERGE_HAVE_SSSE3_PATH)
+    case Utf8Check::Avx512:
+        return isWellFormedAvx512(p, end);
     case Utf8Check::Avx2:
         return isWellFormedAvx2(p, end);
     case Utf8Check::Ssse3:
         return isWellFormedSsse3(p, end);
 #else
+    case Utf8Check::Avx512:
     case Utf8Check::Avx2:
     case Utf8Check::Ssse3:
 #endif
@@ -268,8 +347,12 @@ bool isWellFormedUtf8(QByteArrayView bytes, Utf8Check check)
 
 bool isWellFormedUtf8(QByteArrayView bytes)
 {
-    static const Utf8Check fastest = isSupported(Utf8Check::Avx2)    ? Utf8Check::Avx2
-                                     : isSupported(Utf8Check::Ssse3) ? Utf8Check::Ssse3
-                                                                     : Utf8Check::Scalar;
+    static const Utf8Check fastest = []() {
+        for (const Utf8Check check : {Utf8Check::Avx512, Utf8Check::Avx2, Utf8Check::Ssse3}) {
+            if (isSupported(check))
+                return check;
+        }
+        return Utf8Check::Scalar;
+    }();
     return isWellFormedUtf8(bytes, fastest);
 }
