@@ -3,14 +3,14 @@
 #include "merge/Collation.h"
 #include "merge/LineList.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -138,11 +138,15 @@ void makeSortKeys(const LineList &lines, const std::vector<quint32> &items,
 }
 
 // What the sort moves: eight key bytes, taken at the depth the sort has
-// reached, decide the comparisons without a trip into the arena.
+// reached, decide the comparisons without a trip into the arena. Packed to
+// twelve bytes: there is one per distinct line.
+#pragma pack(push, 4)
 struct SortEntry {
     quint64 chunk;
     quint32 item;
 };
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 12);
 
 // Key bytes [depth, depth + 8) as a big-endian number, zero past the key's end.
 quint64 keyChunk(const quint8 *key, std::size_t length, std::size_t depth)
@@ -165,7 +169,7 @@ bool chunkEndsKey(quint64 chunk)
 // sorted again by the next eight bytes. Lines that share a long beginning
 // (addresses, keywords) are then never compared byte by byte from the start
 // again. Ties keep list order, so the first line of each group comes first.
-void sortByKey(std::vector<SortEntry> &entries, const KeyArena &arena,
+void sortByKey(std::span<SortEntry> entries, const KeyArena &arena,
                const std::vector<std::size_t> &keyStart)
 {
     struct Range {
@@ -200,6 +204,77 @@ void sortByKey(std::vector<SortEntry> &entries, const KeyArena &arena,
     }
 }
 
+// The same on two cores: the entries are split around a middle first chunk,
+// so that each part holds whole runs of equal chunks and sorts on its own.
+void sortByKeyInParallel(std::vector<SortEntry> &entries, const KeyArena &arena,
+                         const std::vector<std::size_t> &keyStart)
+{
+    const std::size_t count = entries.size();
+    if (std::thread::hardware_concurrency() < 2 || count < 2 * kLinesPerWorker) {
+        sortByKey(entries, arena, keyStart);
+        return;
+    }
+    // The middle of a sample of evenly spread entries.
+    std::vector<quint64> sample;
+    for (std::size_t i = 0; i < count; i += count / 1024)
+        sample.push_back(entries[i].chunk);
+    std::nth_element(sample.begin(), sample.begin() + std::ptrdiff_t(sample.size() / 2),
+                     sample.end());
+    const quint64 middle = sample[sample.size() / 2];
+    const auto split = std::partition(entries.begin(), entries.end(),
+                                      [middle](const SortEntry &e) { return e.chunk < middle; });
+    const std::span<SortEntry> low(entries.begin(), split);
+    const std::span<SortEntry> high(split, entries.end());
+    std::exception_ptr failure;
+    std::thread helper;
+    try {
+        helper = std::thread([&]() {
+            try {
+                sortByKey(high, arena, keyStart);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error &) {
+        sortByKey(high, arena, keyStart);
+    }
+    try {
+        sortByKey(low, arena, keyStart);
+    } catch (...) {
+        if (helper.joinable())
+            helper.join();
+        throw;
+    }
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Hashes the line's code units eight bytes at a time. Equal hashes are
+// checked by comparing the lines, so the hash needs only to spread well.
+quint64 lineHash(QStringView line)
+{
+    constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(line.utf16());
+    std::size_t size = std::size_t(line.size()) * 2;
+    quint64 hash = size * kMultiplier;
+    for (; size >= 8; size -= 8, bytes += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    if (size > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes, size);
+        hash = (hash ^ word) * kMultiplier;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ULL;
+    return hash ^ (hash >> 32);
+}
+
 // The first line of each set of lines with identical text, in list order.
 // Identical lines always fall into one group, whose first line in list order
 // is the one kept, so the others need neither a sort key nor a place in the
@@ -222,16 +297,16 @@ std::vector<quint32> firstOfEachText(const LineList &lines)
     // The table is far larger than the caches: the slots of a batch of lines
     // are fetched together, so that their memory waits overlap.
     constexpr std::size_t kBatch = 16;
-    std::size_t hashes[kBatch];
+    quint64 hashes[kBatch];
     for (std::size_t batch = 0; batch < count; batch += kBatch) {
         const std::size_t batchEnd = std::min(count, batch + kBatch);
         for (std::size_t i = batch; i < batchEnd; ++i) {
-            hashes[i - batch] = qHash(lines.at(qsizetype(i)), std::size_t(0x9E3779B97F4A7C15ULL));
+            hashes[i - batch] = lineHash(lines.at(qsizetype(i)));
             __builtin_prefetch(&table[hashes[i - batch] & mask]);
         }
         for (std::size_t i = batch; i < batchEnd; ++i) {
             const QStringView line = lines.at(qsizetype(i));
-            const std::size_t fullHash = hashes[i - batch];
+            const quint64 fullHash = hashes[i - batch];
             const auto hash = quint32(fullHash ^ (fullHash >> 32));
             for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
                 Slot &probe = table[slot];
@@ -264,28 +339,36 @@ void RemoveDuplicateLines(LineList &lines, const Collation &collation)
 
     std::vector<qsizetype> kept;
     {
-        const std::vector<quint32> candidates = firstOfEachText(lines);
+        std::vector<quint32> candidates = firstOfEachText(lines);
         const std::size_t items = candidates.size();
-        KeyArena arena;
-        std::vector<std::size_t> keyStart;
-        makeSortKeys(lines, candidates, collation, arena, keyStart);
         std::vector<SortEntry> entries(items);
-        for (std::size_t i = 0; i < items; ++i)
-            entries[i] = {keyChunk(arena.at(keyStart[i]), keyStart[i + 1] - keyStart[i], 0),
-                          quint32(i)};
+        std::size_t keptCount = 0;
+        {
+            KeyArena arena;
+            std::vector<std::size_t> keyStart;
+            makeSortKeys(lines, candidates, collation, arena, keyStart);
+            for (std::size_t i = 0; i < items; ++i)
+                entries[i] = {keyChunk(arena.at(keyStart[i]), keyStart[i + 1] - keyStart[i], 0),
+                              quint32(i)};
 
-        sortByKey(entries, arena, keyStart);
+            sortByKeyInParallel(entries, arena, keyStart);
 
-        kept.reserve(items);
-        const auto sameKey = [&](quint32 a, quint32 b) {
-            const std::size_t length = keyStart[a + 1] - keyStart[a];
-            return length == keyStart[b + 1] - keyStart[b]
-                   && std::memcmp(arena.at(keyStart[a]), arena.at(keyStart[b]), length) == 0;
-        };
-        for (std::size_t i = 0; i < items; ++i) {
-            if (i == 0 || !sameKey(entries[i - 1].item, entries[i].item))
-                kept.push_back(candidates[entries[i].item]);
+            const auto sameKey = [&](quint32 a, quint32 b) {
+                const std::size_t length = keyStart[a + 1] - keyStart[a];
+                return length == keyStart[b + 1] - keyStart[b]
+                       && std::memcmp(arena.at(keyStart[a]), arena.at(keyStart[b]), length) == 0;
+            };
+            // The first of each group, gathered at the front of the entries,
+            // so that the keys can go before the list of kept lines is made.
+            for (std::size_t i = 0; i < items; ++i) {
+                const quint32 item = entries[i].item;
+                if (keptCount == 0 || !sameKey(entries[keptCount - 1].item, item))
+                    entries[keptCount++].item = item;
+            }
         }
+        kept.resize(keptCount);
+        for (std::size_t i = 0; i < keptCount; ++i)
+            kept[i] = candidates[entries[i].item];
     }
     lines.keepOnly(kept);
 }
