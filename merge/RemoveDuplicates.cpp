@@ -29,24 +29,6 @@ public:
     std::size_t size() const { return m_size; }
     const quint8 *at(std::size_t offset) const { return m_data + offset; }
 
-    // Moves the other arena's keys to the end of this one.
-    void take(KeyArena &other)
-    {
-        if (m_size == 0) {
-            std::swap(m_data, other.m_data);
-            std::swap(m_size, other.m_size);
-            std::swap(m_capacity, other.m_capacity);
-            return;
-        }
-        if (other.m_size > m_capacity - m_size)
-            grow(other.m_size);
-        if (other.m_size)
-            std::memcpy(m_data + m_size, other.m_data, other.m_size);
-        m_size += other.m_size;
-        std::free(std::exchange(other.m_data, nullptr));
-        other.m_size = other.m_capacity = 0;
-    }
-
     // Appends the line's key; returns its length.
     std::size_t append(const Collation &collation, QStringView line)
     {
@@ -82,29 +64,59 @@ private:
 // Lines per worker below which another thread costs more than it saves.
 constexpr std::size_t kLinesPerWorker = 16384;
 
-// The keys of all items, in item order, in one arena. Making the keys is most
-// of the work of duplicate removal, so it is spread over the cores: each
-// worker, with a collator of its own, fills its own arena with one slice of
-// the items, and the slices are joined in order afterwards.
-void makeSortKeys(const LineList &lines, const std::vector<quint32> &items,
-                  const Collation &collation, KeyArena &arena, std::vector<std::size_t> &keyStart)
+// The keys of all items. Making them is most of the work of duplicate
+// removal, so it is spread over the cores: each worker, with a collator of
+// its own, fills its own arena with one slice of the items. The arenas stay
+// apart: joining them would hold the keys twice for a moment.
+class SortKeys {
+public:
+    SortKeys(const LineList &lines, const std::vector<quint32> &items, const Collation &collation);
+
+    const quint8 *key(std::size_t item) const
+    {
+        return m_arenas[item / m_sliceSize].at(m_starts[item + item / m_sliceSize]);
+    }
+    std::size_t length(std::size_t item) const
+    {
+        const std::size_t at = item + item / m_sliceSize;
+        return m_starts[at + 1] - m_starts[at];
+    }
+    bool same(std::size_t a, std::size_t b) const
+    {
+        const std::size_t size = length(a);
+        return size == length(b) && std::memcmp(key(a), key(b), size) == 0;
+    }
+
+private:
+    std::vector<KeyArena> m_arenas;
+    // Per slice, where each of its keys starts in the slice's arena, and
+    // where the last one ends.
+    std::vector<std::size_t> m_starts;
+    std::size_t m_sliceSize = 1;
+};
+
+SortKeys::SortKeys(const LineList &lines, const std::vector<quint32> &items,
+                   const Collation &collation)
 {
     const std::size_t count = items.size();
-    keyStart.assign(count + 1, 0);
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const std::size_t workers =
         std::clamp<std::size_t>(count / kLinesPerWorker, 1, std::min<std::size_t>(cores, 16));
-    const std::size_t sliceSize = (count + workers - 1) / workers;
-    std::vector<KeyArena> arenas(workers);
+    m_sliceSize = std::max<std::size_t>(1, (count + workers - 1) / workers);
+    m_arenas = std::vector<KeyArena>(workers);
+    m_starts.assign(count + workers, 0);
     std::vector<std::exception_ptr> failures(workers);
     const auto work = [&](std::size_t worker) {
         try {
             const Collation own(collation);
-            const std::size_t end = std::min(count, (worker + 1) * sliceSize);
-            for (std::size_t i = worker * sliceSize; i < end; ++i) {
-                keyStart[i] = arenas[worker].size();
-                arenas[worker].append(own, lines.at(items[i]));
+            KeyArena &arena = m_arenas[worker];
+            const std::size_t begin = std::min(count, worker * m_sliceSize);
+            const std::size_t end = std::min(count, begin + m_sliceSize);
+            for (std::size_t i = begin; i < end; ++i) {
+                m_starts[i + worker] = arena.size();
+                arena.append(own, lines.at(items[i]));
             }
+            m_starts[end + worker] = arena.size();
         } catch (...) {
             failures[worker] = std::current_exception();
         }
@@ -126,15 +138,6 @@ void makeSortKeys(const LineList &lines, const std::vector<quint32> &items,
         if (failure)
             std::rethrow_exception(failure);
     }
-
-    for (std::size_t worker = 0; worker < workers; ++worker) {
-        const std::size_t base = arena.size();
-        arena.take(arenas[worker]);
-        const std::size_t end = std::min(count, (worker + 1) * sliceSize);
-        for (std::size_t i = worker * sliceSize; i < end; ++i)
-            keyStart[i] += base;
-    }
-    keyStart[count] = arena.size();
 }
 
 // What the sort moves: eight key bytes, taken at the depth the sort has
@@ -169,8 +172,7 @@ bool chunkEndsKey(quint64 chunk)
 // sorted again by the next eight bytes. Lines that share a long beginning
 // (addresses, keywords) are then never compared byte by byte from the start
 // again. Ties keep list order, so the first line of each group comes first.
-void sortByKey(std::span<SortEntry> entries, const KeyArena &arena,
-               const std::vector<std::size_t> &keyStart)
+void sortByKey(std::span<SortEntry> entries, const SortKeys &keys)
 {
     struct Range {
         std::size_t begin, end, depth;
@@ -184,11 +186,9 @@ void sortByKey(std::span<SortEntry> entries, const KeyArena &arena,
         const auto first = entries.begin() + std::ptrdiff_t(range.begin);
         const auto last = entries.begin() + std::ptrdiff_t(range.end);
         if (range.depth > 0) {
-            for (auto entry = first; entry != last; ++entry) {
-                const std::size_t start = keyStart[entry->item];
+            for (auto entry = first; entry != last; ++entry)
                 entry->chunk =
-                    keyChunk(arena.at(start), keyStart[entry->item + 1] - start, range.depth);
-            }
+                    keyChunk(keys.key(entry->item), keys.length(entry->item), range.depth);
         }
         std::sort(first, last, [](const SortEntry &a, const SortEntry &b) {
             return a.chunk != b.chunk ? a.chunk < b.chunk : a.item < b.item;
@@ -206,12 +206,11 @@ void sortByKey(std::span<SortEntry> entries, const KeyArena &arena,
 
 // The same on two cores: the entries are split around a middle first chunk,
 // so that each part holds whole runs of equal chunks and sorts on its own.
-void sortByKeyInParallel(std::vector<SortEntry> &entries, const KeyArena &arena,
-                         const std::vector<std::size_t> &keyStart)
+void sortByKeyInParallel(std::vector<SortEntry> &entries, const SortKeys &keys)
 {
     const std::size_t count = entries.size();
     if (std::thread::hardware_concurrency() < 2 || count < 2 * kLinesPerWorker) {
-        sortByKey(entries, arena, keyStart);
+        sortByKey(entries, keys);
         return;
     }
     // The middle of a sample of evenly spread entries.
@@ -230,16 +229,16 @@ void sortByKeyInParallel(std::vector<SortEntry> &entries, const KeyArena &arena,
     try {
         helper = std::thread([&]() {
             try {
-                sortByKey(high, arena, keyStart);
+                sortByKey(high, keys);
             } catch (...) {
                 failure = std::current_exception();
             }
         });
     } catch (const std::system_error &) {
-        sortByKey(high, arena, keyStart);
+        sortByKey(high, keys);
     }
     try {
-        sortByKey(low, arena, keyStart);
+        sortByKey(low, keys);
     } catch (...) {
         if (helper.joinable())
             helper.join();
@@ -344,25 +343,17 @@ void RemoveDuplicateLines(LineList &lines, const Collation &collation)
         std::vector<SortEntry> entries(items);
         std::size_t keptCount = 0;
         {
-            KeyArena arena;
-            std::vector<std::size_t> keyStart;
-            makeSortKeys(lines, candidates, collation, arena, keyStart);
+            const SortKeys keys(lines, candidates, collation);
             for (std::size_t i = 0; i < items; ++i)
-                entries[i] = {keyChunk(arena.at(keyStart[i]), keyStart[i + 1] - keyStart[i], 0),
-                              quint32(i)};
+                entries[i] = {keyChunk(keys.key(i), keys.length(i), 0), quint32(i)};
 
-            sortByKeyInParallel(entries, arena, keyStart);
+            sortByKeyInParallel(entries, keys);
 
-            const auto sameKey = [&](quint32 a, quint32 b) {
-                const std::size_t length = keyStart[a + 1] - keyStart[a];
-                return length == keyStart[b + 1] - keyStart[b]
-                       && std::memcmp(arena.at(keyStart[a]), arena.at(keyStart[b]), length) == 0;
-            };
             // The first of each group, gathered at the front of the entries,
             // so that the keys can go before the list of kept lines is made.
             for (std::size_t i = 0; i < items; ++i) {
                 const quint32 item = entries[i].item;
-                if (keptCount == 0 || !sameKey(entries[keptCount - 1].item, item))
+                if (keptCount == 0 || !keys.same(entries[keptCount - 1].item, item))
                     entries[keptCount++].item = item;
             }
         }
