@@ -81,11 +81,6 @@ public:
         const std::size_t at = item + item / m_sliceSize;
         return m_starts[at + 1] - m_starts[at];
     }
-    bool same(std::size_t a, std::size_t b) const
-    {
-        const std::size_t size = length(a);
-        return size == length(b) && std::memcmp(key(a), key(b), size) == 0;
-    }
 
 private:
     std::vector<KeyArena> m_arenas;
@@ -167,16 +162,42 @@ bool chunkEndsKey(quint64 chunk)
     return (chunk & 0xFF) == 0;
 }
 
+// After the sort, the chunk of each entry says whether its key is that of
+// the entry before it, as found on the way.
+constexpr quint64 kFirstOfGroup = 0;
+constexpr quint64 kSameAsBefore = 1;
+
+// Marks a run of entries in key order, whose keys are equal up to depth:
+// each is first of its group or has the key of the one before it.
+void markGroups(std::span<SortEntry> run, const SortKeys &keys, std::size_t depth)
+{
+    for (std::size_t i = run.size(); i-- > 1;) {
+        const quint32 a = run[i - 1].item, b = run[i].item;
+        const std::size_t length = keys.length(a);
+        const bool same = length == keys.length(b)
+                          && std::memcmp(keys.key(a) + depth, keys.key(b) + depth,
+                                         length - std::min(depth, length))
+                                 == 0;
+        run[i].chunk = same ? kSameAsBefore : kFirstOfGroup;
+    }
+    run[0].chunk = kFirstOfGroup;
+}
+
 // Sorts by whole keys, eight bytes at a time: entries are ordered by their
 // chunk, and each run of equal chunks that does not hold the keys' end is
 // sorted again by the next eight bytes. Lines that share a long beginning
 // (addresses, keywords) are then never compared byte by byte from the start
-// again. Ties keep list order, so the first line of each group comes first.
+// again; a short run is sorted at once by the rest of its keys. Ties keep
+// list order, so the first line of each group comes first. Leaves each
+// entry's chunk saying whether it starts a group.
 void sortByKey(std::span<SortEntry> entries, const SortKeys &keys)
 {
     struct Range {
         std::size_t begin, end, depth;
     };
+    // Below this many entries, sorting by the rest of the keys costs less
+    // than another round of chunks.
+    constexpr std::size_t kShortRun = 16;
     // An explicit stack: a very long shared beginning must not exhaust the
     // call stack.
     std::vector<Range> pending{{0, entries.size(), 0}};
@@ -197,8 +218,29 @@ void sortByKey(std::span<SortEntry> entries, const SortKeys &keys)
             std::size_t end = begin + 1;
             while (end < range.end && entries[end].chunk == entries[begin].chunk)
                 ++end;
-            if (end - begin > 1 && !chunkEndsKey(entries[begin].chunk))
-                pending.push_back({begin, end, range.depth + 8});
+            const std::span<SortEntry> run = entries.subspan(begin, end - begin);
+            const std::size_t depth = range.depth + 8;
+            if (run.size() == 1 || chunkEndsKey(run[0].chunk)) {
+                // One key, or keys that end here, all alike.
+                run[0].chunk = kFirstOfGroup;
+                for (std::size_t i = 1; i < run.size(); ++i)
+                    run[i].chunk = kSameAsBefore;
+            } else if (run.size() <= kShortRun) {
+                // Each key goes on past depth: its chunk did not end it.
+                std::sort(run.begin(), run.end(), [&](const SortEntry &a, const SortEntry &b) {
+                    const std::size_t lengthA = keys.length(a.item) - depth;
+                    const std::size_t lengthB = keys.length(b.item) - depth;
+                    const int order =
+                        std::memcmp(keys.key(a.item) + depth, keys.key(b.item) + depth,
+                                    std::min(lengthA, lengthB));
+                    if (order != 0)
+                        return order < 0;
+                    return lengthA != lengthB ? lengthA < lengthB : a.item < b.item;
+                });
+                markGroups(run, keys, depth);
+            } else {
+                pending.push_back({begin, end, depth});
+            }
             begin = end;
         }
     }
@@ -352,9 +394,8 @@ void RemoveDuplicateLines(LineList &lines, const Collation &collation)
             // The first of each group, gathered at the front of the entries,
             // so that the keys can go before the list of kept lines is made.
             for (std::size_t i = 0; i < items; ++i) {
-                const quint32 item = entries[i].item;
-                if (keptCount == 0 || !keys.same(entries[keptCount - 1].item, item))
-                    entries[keptCount++].item = item;
+                if (entries[i].chunk == kFirstOfGroup)
+                    entries[keptCount++].item = entries[i].item;
             }
         }
         kept.resize(keptCount);
