@@ -3,6 +3,10 @@
 #include "merge/Exceptions.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <climits>
 #include <cstdlib>
@@ -86,6 +90,35 @@ qsizetype Collation::sortKey(QStringView line, quint8 *dest, qsizetype capacity)
     if (length <= 0)
         throw EOutOfMemory();
     return length;
+}
+
+bool Collation::ignoresAsciiCase() const
+{
+    for (char16_t capital = u'A'; capital <= u'Z'; ++capital) {
+        const char16_t small = capital + 0x20;
+        if (ucol_strcoll(m_collator, &capital, 1, &small, 1) != UCOL_EQUAL)
+            return false;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    USet *contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(m_collator, contractions, nullptr, true, &status);
+    bool asciiContraction = false;
+    const int32_t items = U_SUCCESS(status) ? uset_getItemCount(contractions) : 0;
+    for (int32_t i = 0; i < items && !asciiContraction; ++i) {
+        UChar32 start = 0, end = 0;
+        UChar text[64];
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(contractions, i, &start, &end, text,
+                                            int32_t(std::size(text)), &itemStatus);
+        if (U_FAILURE(itemStatus)) {
+            // Too long to look at: assume the worst.
+            asciiContraction = true;
+        } else if (length > 0) {
+            asciiContraction = std::all_of(text, text + length, [](UChar c) { return c < 0x80; });
+        }
+    }
+    uset_close(contractions);
+    return U_SUCCESS(status) && !asciiContraction;
 }
 
 int Collation::compare(QStringView a, QStringView b) const

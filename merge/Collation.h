@@ -30,6 +30,13 @@ public:
     // length, terminating zero byte included. Equal keys mean equal lines.
     qsizetype sortKey(QStringView line, quint8 *dest, qsizetype capacity) const;
 
+    // True when lines of ASCII characters alone that differ only in the case
+    // of letters always have the same key: each capital equals its small
+    // letter, and no contraction or context of the collation is made of ASCII
+    // characters alone (as Czech "ch" is, whose "cH" is two letters). Not so
+    // for Turkish, where "I" is the capital of dotless "i".
+    bool ignoresAsciiCase() const;
+
     // <0, 0 or >0, as the collation orders the two lines.
     int compare(QStringView a, QStringView b) const;
 

@@ -292,35 +292,84 @@ void sortByKeyInParallel(std::vector<SortEntry> &entries, const SortKeys &keys)
         std::rethrow_exception(failure);
 }
 
-// Hashes the line's code units eight bytes at a time. Equal hashes are
+// Four UTF-16 units of ASCII characters with the capital letters made small:
+// in each 16-bit lane, bit 7 of u + 0x3F is set from 'A' on and bit 7 of
+// u + 0x25 from past 'Z' on; units below 0x80 never carry into the next lane.
+constexpr quint64 kLanes = 0x0001000100010001ULL;
+
+quint64 asciiLowered(quint64 word)
+{
+    const quint64 fromA = word + kLanes * (0x80 - 'A');
+    const quint64 pastZ = word + kLanes * (0x80 - 'Z' - 1);
+    return word | ((fromA & ~pastZ & (kLanes * 0x80)) >> 2);
+}
+
+// A line's hash, of its text as it stands, or, for a line of ASCII characters
+// alone when asciiCaseFolds, with its capitals made small. Equal hashes are
 // checked by comparing the lines, so the hash needs only to spread well.
-quint64 lineHash(QStringView line)
+struct LineHash {
+    quint64 value;
+    bool folded; // the line is ASCII alone and its case was left out
+};
+
+LineHash lineHash(QStringView line, bool asciiCaseFolds)
 {
     constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
     const auto *bytes = reinterpret_cast<const unsigned char *>(line.utf16());
     std::size_t size = std::size_t(line.size()) * 2;
-    quint64 hash = size * kMultiplier;
+    quint64 exact = size * kMultiplier;
+    quint64 lowered = exact;
+    quint64 high = 0; // any bits of a unit at or above 0x80
+    const auto add = [&](quint64 word) {
+        high |= word & (kLanes * 0xFF80);
+        exact = (exact ^ word) * kMultiplier;
+        exact ^= exact >> 29;
+        lowered = (lowered ^ asciiLowered(word)) * kMultiplier;
+        lowered ^= lowered >> 29;
+    };
     for (; size >= 8; size -= 8, bytes += 8) {
         quint64 word;
         std::memcpy(&word, bytes, 8);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
+        add(word);
     }
     if (size > 0) {
         quint64 word = 0;
         std::memcpy(&word, bytes, size);
-        hash = (hash ^ word) * kMultiplier;
+        add(word);
     }
+    const bool folded = asciiCaseFolds && high == 0;
+    quint64 hash = folded ? lowered : exact;
     hash ^= hash >> 32;
     hash *= 0xD6E8FEB86659FD93ULL;
-    return hash ^ (hash >> 32);
+    return {hash ^ (hash >> 32), folded};
+}
+
+// Whether the lines are the same but for the case of ASCII letters; a line
+// is of ASCII characters alone.
+bool sameButAsciiCase(QStringView asciiLine, QStringView other)
+{
+    if (asciiLine.size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < asciiLine.size(); ++i) {
+        char16_t a = asciiLine[i].unicode(), b = other[i].unicode();
+        if (a != b) {
+            a = a >= u'A' && a <= u'Z' ? char16_t(a + 0x20) : a;
+            b = b >= u'A' && b <= u'Z' ? char16_t(b + 0x20) : b;
+            if (a != b)
+                return false;
+        }
+    }
+    return true;
 }
 
 // The first line of each set of lines with identical text, in list order.
 // Identical lines always fall into one group, whose first line in list order
 // is the one kept, so the others need neither a sort key nor a place in the
-// sort: in keyword and address lists they are most of the lines.
-std::vector<quint32> firstOfEachText(const LineList &lines)
+// sort: in keyword and address lists they are most of the lines. When
+// asciiCaseFolds (the collation tells ASCII letters apart only by more than
+// their case), lines of ASCII characters alone that differ only in case are
+// one set too.
+std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds)
 {
     const auto count = std::size_t(lines.count());
     std::size_t capacity = 16;
@@ -338,16 +387,17 @@ std::vector<quint32> firstOfEachText(const LineList &lines)
     // The table is far larger than the caches: the slots of a batch of lines
     // are fetched together, so that their memory waits overlap.
     constexpr std::size_t kBatch = 16;
-    quint64 hashes[kBatch];
+    LineHash hashes[kBatch];
     for (std::size_t batch = 0; batch < count; batch += kBatch) {
         const std::size_t batchEnd = std::min(count, batch + kBatch);
         for (std::size_t i = batch; i < batchEnd; ++i) {
-            hashes[i - batch] = lineHash(lines.at(qsizetype(i)));
-            __builtin_prefetch(&table[hashes[i - batch] & mask]);
+            hashes[i - batch] = lineHash(lines.at(qsizetype(i)), asciiCaseFolds);
+            __builtin_prefetch(&table[hashes[i - batch].value & mask]);
         }
         for (std::size_t i = batch; i < batchEnd; ++i) {
             const QStringView line = lines.at(qsizetype(i));
-            const quint64 fullHash = hashes[i - batch];
+            const quint64 fullHash = hashes[i - batch].value;
+            const bool folded = hashes[i - batch].folded;
             const auto hash = quint32(fullHash ^ (fullHash >> 32));
             for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
                 Slot &probe = table[slot];
@@ -356,7 +406,9 @@ std::vector<quint32> firstOfEachText(const LineList &lines)
                     firsts.push_back(quint32(i));
                     break;
                 }
-                if (probe.hash == hash && lines.at(probe.line) == line)
+                if (probe.hash == hash
+                    && (folded ? sameButAsciiCase(line, lines.at(probe.line))
+                               : lines.at(probe.line) == line))
                     break;
             }
         }
@@ -380,7 +432,7 @@ void RemoveDuplicateLines(LineList &lines, const Collation &collation)
 
     std::vector<qsizetype> kept;
     {
-        std::vector<quint32> candidates = firstOfEachText(lines);
+        std::vector<quint32> candidates = firstOfEachText(lines, collation.ignoresAsciiCase());
         const std::size_t items = candidates.size();
         std::vector<SortEntry> entries(items);
         std::size_t keptCount = 0;

@@ -215,3 +215,41 @@ TEST(RemoveDuplicatesTest, userLocaleDecidesTheOrder)
     RemoveDuplicateLines(lines);
     EXPECT_EQ(texts(lines), (QStringList{QStringLiteral("安徽"), QStringLiteral("中国")}));
 }
+
+// Lines of ASCII alone that differ only in case are set aside together before
+// any key is made; that must change nothing: not the first line kept when
+// other forms of the same letters come first, not the locales in which case
+// makes a difference.
+TEST(RemoveDuplicatesTest, asciiLinesThatDifferOnlyInCaseGroupAsTheKeysSay)
+{
+    const QString fullWidth = QStringLiteral("ＡＢＣ");
+    const QString capitals = QStringLiteral("ABC");
+    const QString small = QStringLiteral("abc");
+    for (const QStringList &input :
+         {QStringList{fullWidth, capitals, small}, QStringList{capitals, fullWidth, small},
+          QStringList{small, capitals, fullWidth}})
+        EXPECT_EQ(removeDuplicates(input), QStringList{input[0]});
+    // Turkish: "I" is the capital of dotless "ı", not of "i".
+    const QStringList turkish{QStringLiteral("Istanbul"), QStringLiteral("istanbul")};
+    EXPECT_EQ(removeDuplicates(turkish, "tr_TR").size(), 2);
+    EXPECT_EQ(removeDuplicates(turkish, "en_US").size(), 1);
+    // Czech: "ch" is one letter, after "h"; "cH" and the others are its forms.
+    EXPECT_EQ(removeDuplicates({QStringLiteral("CH"), QStringLiteral("ch"), QStringLiteral("ci"),
+                                QStringLiteral("cH"), QStringLiteral("hz")},
+                               "cs_CZ"),
+              (QStringList{QStringLiteral("ci"), QStringLiteral("hz"), QStringLiteral("CH")}));
+}
+
+TEST(CollationTest, ignoresAsciiCaseOnlyWhereNoLetterOrContractionSaysOtherwise)
+{
+    const struct {
+        const char *locale;
+        bool ignores;
+    } cases[] = {{"", true},       {"en_US", true},
+                 {"zh_CN", true},  {"de_DE", true},
+                 {"tr_TR", false}, {"az", false},
+                 {"cs_CZ", false}, {"hu_HU", false},
+                 {"da_DK", false}, {"es@collation=traditional", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Collation(QByteArray(c.locale)).ignoresAsciiCase(), c.ignores) << c.locale;
+}
