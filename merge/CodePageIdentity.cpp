@@ -78,18 +78,22 @@ bool CodePageIdentity::roundTrips(QByteArrayView bytes) const
     const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.data());
     const std::uint8_t *const end = p + bytes.size();
     while (p < end) {
+        // Runs of ASCII are skipped many bytes at a time, but only looked for
+        // where one starts: inside a run of double-byte characters the check
+        // would cost more than it saves.
+        if (*p < 0x80 && m_asciiIsItself) {
 #if defined(__SSE2__)
-        if (m_asciiIsItself) {
             while (end - p >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                 if (_mm_movemask_epi8(v) != 0)
                     break;
                 p += 16;
             }
-            if (p == end)
-                break;
-        }
 #endif
+            while (p < end && *p < 0x80)
+                ++p;
+            continue;
+        }
         switch (m_kinds[*p]) {
         case Single:
             ++p;
