@@ -257,8 +257,11 @@ void sortByKeyInParallel(std::vector<SortEntry> &entries, const SortKeys &keys)
     }
     // The middle of a sample of evenly spread entries.
     std::vector<quint64> sample;
-    for (std::size_t i = 0; i < count; i += count / 1024)
-        sample.push_back(entries[i].chunk);
+    for (std::size_t i = 0; i < count; i += count / 1024) {
+        // By value: the packed entry's chunk is not aligned for a reference.
+        const quint64 chunk = entries[i].chunk;
+        sample.push_back(chunk);
+    }
     std::nth_element(sample.begin(), sample.begin() + std::ptrdiff_t(sample.size() / 2),
                      sample.end());
     const quint64 middle = sample[sample.size() / 2];
