@@ -46,6 +46,7 @@ Collation::Collation(const QByteArray &localeId)
 }
 
 Collation::Collation(const Collation &other)
+    : m_ignoresAsciiCase(other.m_ignoresAsciiCase)
 {
     UErrorCode status = U_ZERO_ERROR;
     m_collator = ucol_clone(other.m_collator, &status);
@@ -93,6 +94,13 @@ qsizetype Collation::sortKey(QStringView line, quint8 *dest, qsizetype capacity)
 }
 
 bool Collation::ignoresAsciiCase() const
+{
+    if (!m_ignoresAsciiCase)
+        m_ignoresAsciiCase = asksIcuWhetherItIgnoresAsciiCase();
+    return *m_ignoresAsciiCase;
+}
+
+bool Collation::asksIcuWhetherItIgnoresAsciiCase() const
 {
     for (char16_t capital = u'A'; capital <= u'Z'; ++capital) {
         const char16_t small = capital + 0x20;

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 
 struct UCollator;
 
@@ -35,11 +36,15 @@ public:
     // letter, and no contraction or context of the collation is made of ASCII
     // characters alone (as Czech "ch" is, whose "cH" is two letters). Not so
     // for Turkish, where "I" is the capital of dotless "i".
+    // Asked of ICU once per collator (some milliseconds) and kept.
     bool ignoresAsciiCase() const;
 
     // <0, 0 or >0, as the collation orders the two lines.
     int compare(QStringView a, QStringView b) const;
 
 private:
+    bool asksIcuWhetherItIgnoresAsciiCase() const;
+
     UCollator *m_collator = nullptr;
+    mutable std::optional<bool> m_ignoresAsciiCase;
 };
