@@ -92,36 +92,43 @@ constexpr std::uint8_t kOverlong4 = 1 << 6; // F0 80..8F
 constexpr std::uint8_t kTwoConts = 1 << 7;  // continuation after continuation
 constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
-__attribute__((target("ssse3"))) __m128i table(std::uint8_t v0, std::uint8_t v1, std::uint8_t v2,
-                                               std::uint8_t v3, std::uint8_t v4, std::uint8_t v5,
-                                               std::uint8_t v6, std::uint8_t v7, std::uint8_t v8,
-                                               std::uint8_t v9, std::uint8_t v10, std::uint8_t v11,
-                                               std::uint8_t v12, std::uint8_t v13, std::uint8_t v14,
-                                               std::uint8_t v15)
+// The three tables, indexed by a half byte: the high half of a byte, its low
+// half, and the high half of the byte after it.
+using Table = std::array<std::uint8_t, 16>;
+constexpr std::uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
+constexpr std::uint8_t kConts = kTooLong | kOverlong2 | kTwoConts;
+// Four entries a row, for half bytes 0-3, 4-7, 8-B and C-F.
+// clang-format off
+constexpr Table kByte1High = {
+    kTooLong, kTooLong, kTooLong, kTooLong,
+    kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr Table kByte1Low = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+    kCarry | kTooLarge, kLarge, kLarge, kLarge,
+    kLarge, kLarge, kLarge, kLarge,
+    kLarge, kLarge | kSurrogate, kLarge, kLarge};
+constexpr Table kByte2High = {
+    kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooShort, kTooShort, kTooShort, kTooShort,
+    kConts | kOverlong3 | kTooLarge1000 | kOverlong4, kConts | kOverlong3 | kTooLarge,
+    kConts | kSurrogate | kTooLarge, kConts | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
+// clang-format on
+
+__attribute__((target("ssse3"))) __m128i table(const Table &values)
 {
-    return _mm_setr_epi8(char(v0), char(v1), char(v2), char(v3), char(v4), char(v5), char(v6),
-                         char(v7), char(v8), char(v9), char(v10), char(v11), char(v12), char(v13),
-                         char(v14), char(v15));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(values.data()));
 }
 
 __attribute__((target("ssse3"))) bool isWellFormedSsse3(const std::uint8_t *p,
                                                         const std::uint8_t *end)
 {
-    const __m128i byte1High = table(
-        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
-        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
-    constexpr std::uint8_t large = kCarry | kTooLarge | kTooLarge1000;
-    const __m128i byte1Low =
-        table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-              kCarry | kTooLarge, large, large, large, large, large, large, large, large,
-              large | kSurrogate, large, large);
-    constexpr std::uint8_t conts = kTooLong | kOverlong2 | kTwoConts;
-    const __m128i byte2High =
-        table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-              kTooShort, conts | kOverlong3 | kTooLarge1000 | kOverlong4,
-              conts | kOverlong3 | kTooLarge, conts | kSurrogate | kTooLarge,
-              conts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort);
+    const __m128i byte1High = table(kByte1High);
+    const __m128i byte1Low = table(kByte1Low);
+    const __m128i byte2High = table(kByte2High);
     const __m128i lowNibble = _mm_set1_epi8(0x0F);
     const __m128i thirdByteFloor = _mm_set1_epi8(char(0xE0 - 0x80));
     const __m128i fourthByteFloor = _mm_set1_epi8(char(0xF0 - 0x80));
@@ -173,21 +180,9 @@ template<int N> __attribute__((target("avx2"))) __m256i before(__m256i input, __
 __attribute__((target("avx2"))) bool isWellFormedAvx2(const std::uint8_t *p,
                                                       const std::uint8_t *end)
 {
-    const __m256i byte1High = table2(table(
-        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
-        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
-    constexpr std::uint8_t large = kCarry | kTooLarge | kTooLarge1000;
-    const __m256i byte1Low =
-        table2(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
-                     kCarry, kCarry | kTooLarge, large, large, large, large, large, large, large,
-                     large, large | kSurrogate, large, large));
-    constexpr std::uint8_t conts = kTooLong | kOverlong2 | kTwoConts;
-    const __m256i byte2High =
-        table2(table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                     kTooShort, conts | kOverlong3 | kTooLarge1000 | kOverlong4,
-                     conts | kOverlong3 | kTooLarge, conts | kSurrogate | kTooLarge,
-                     conts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort));
+    const __m256i byte1High = table2(table(kByte1High));
+    const __m256i byte1Low = table2(table(kByte1Low));
+    const __m256i byte2High = table2(table(kByte2High));
     const __m256i lowNibble = _mm256_set1_epi8(0x0F);
     const __m256i thirdByteFloor = _mm256_set1_epi8(char(0xE0 - 0x80));
     const __m256i fourthByteFloor = _mm256_set1_epi8(char(0xF0 - 0x80));
@@ -245,21 +240,9 @@ __attribute__((target("avx512bw"))) __m512i before512(__m512i input, __m512i pre
 __attribute__((target("avx512bw"))) bool isWellFormedAvx512(const std::uint8_t *p,
                                                             const std::uint8_t *end)
 {
-    const __m512i byte1High = table4(table(
-        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
-        kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
-    constexpr std::uint8_t large = kCarry | kTooLarge | kTooLarge1000;
-    const __m512i byte1Low =
-        table4(table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
-                     kCarry, kCarry | kTooLarge, large, large, large, large, large, large, large,
-                     large, large | kSurrogate, large, large));
-    constexpr std::uint8_t conts = kTooLong | kOverlong2 | kTwoConts;
-    const __m512i byte2High =
-        table4(table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                     kTooShort, conts | kOverlong3 | kTooLarge1000 | kOverlong4,
-                     conts | kOverlong3 | kTooLarge, conts | kSurrogate | kTooLarge,
-                     conts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort));
+    const __m512i byte1High = table4(table(kByte1High));
+    const __m512i byte1Low = table4(table(kByte1Low));
+    const __m512i byte2High = table4(table(kByte2High));
     const __m512i lowNibble = _mm512_set1_epi8(0x0F);
     const __m512i thirdByteFloor = _mm512_set1_epi8(char(0xE0 - 0x80));
     const __m512i fourthByteFloor = _mm512_set1_epi8(char(0xF0 - 0x80));
