@@ -55,6 +55,10 @@ public:
 
     qsizetype count() const { return qsizetype(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
+    // For loops that visit lines in an order the caches cannot guess: where
+    // line i is recorded, and then its text, fetched ahead of their use.
+    void prefetchBounds(qsizetype i) const { __builtin_prefetch(m_ends.data() + (i ? i - 1 : 0)); }
+    void prefetchText(qsizetype i) const { __builtin_prefetch(at(i).data()); }
     QStringView at(qsizetype i) const
     {
         const qsizetype start = i ? m_ends[i - 1] : 0;

@@ -347,22 +347,30 @@ LineHash lineHash(QStringView line, bool asciiCaseFolds)
     return {hash ^ (hash >> 32), folded};
 }
 
-// Whether the lines are the same but for the case of ASCII letters; a line
-// is of ASCII characters alone.
+// Whether the lines are the same but for the case of ASCII letters; the
+// first is of ASCII characters alone. Four units at a time, without a branch
+// on each letter: lines that differ in case differ at every other letter.
 bool sameButAsciiCase(QStringView asciiLine, QStringView other)
 {
     if (asciiLine.size() != other.size())
         return false;
-    for (qsizetype i = 0; i < asciiLine.size(); ++i) {
-        char16_t a = asciiLine[i].unicode(), b = other[i].unicode();
-        if (a != b) {
-            a = a >= u'A' && a <= u'Z' ? char16_t(a + 0x20) : a;
-            b = b >= u'A' && b <= u'Z' ? char16_t(b + 0x20) : b;
-            if (a != b)
-                return false;
-        }
+    const auto *a = reinterpret_cast<const char *>(asciiLine.utf16());
+    const auto *b = reinterpret_cast<const char *>(other.utf16());
+    const auto sameWords = [](quint64 asciiWord, quint64 word) {
+        return (word & (kLanes * 0xFF80)) == 0 && asciiLowered(asciiWord) == asciiLowered(word);
+    };
+    std::size_t size = std::size_t(asciiLine.size()) * 2;
+    for (; size >= 8; size -= 8, a += 8, b += 8) {
+        quint64 wordA, wordB;
+        std::memcpy(&wordA, a, 8);
+        std::memcpy(&wordB, b, 8);
+        if (!sameWords(wordA, wordB))
+            return false;
     }
-    return true;
+    quint64 wordA = 0, wordB = 0;
+    std::memcpy(&wordA, a, size);
+    std::memcpy(&wordB, b, size);
+    return sameWords(wordA, wordB);
 }
 
 // The first line of each set of lines with identical text, in list order.
@@ -387,33 +395,54 @@ std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds)
     const std::size_t mask = capacity - 1;
     std::vector<quint32> firsts;
     firsts.reserve(count);
-    // The table is far larger than the caches: the slots of a batch of lines
-    // are fetched together, so that their memory waits overlap.
-    constexpr std::size_t kBatch = 16;
-    LineHash hashes[kBatch];
-    for (std::size_t batch = 0; batch < count; batch += kBatch) {
-        const std::size_t batchEnd = std::min(count, batch + kBatch);
-        for (std::size_t i = batch; i < batchEnd; ++i) {
-            hashes[i - batch] = lineHash(lines.at(qsizetype(i)), asciiCaseFolds);
-            __builtin_prefetch(&table[hashes[i - batch].value & mask]);
-        }
-        for (std::size_t i = batch; i < batchEnd; ++i) {
-            const QStringView line = lines.at(qsizetype(i));
-            const quint64 fullHash = hashes[i - batch].value;
-            const bool folded = hashes[i - batch].folded;
-            const auto hash = quint32(fullHash ^ (fullHash >> 32));
-            for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
-                Slot &probe = table[slot];
-                if (probe.line == kEmpty) {
-                    probe = {hash, quint32(i)};
-                    firsts.push_back(quint32(i));
-                    break;
-                }
-                if (probe.hash == hash
-                    && (folded ? sameButAsciiCase(line, lines.at(probe.line))
-                               : lines.at(probe.line) == line))
-                    break;
+    // The table and the text are far larger than the caches. Each line's slot
+    // is fetched 16 lines ahead; where the slot already holds a line with the
+    // same hash (most often the line this one repeats), that line's place and
+    // then its text are fetched 8 and 4 lines ahead. The memory waits then
+    // overlap instead of adding up; what is fetched is only a guess, the
+    // lines are still taken in order below.
+    constexpr std::size_t kSlotAhead = 16, kBoundsAhead = 8, kTextAhead = 4;
+    constexpr std::size_t kWindow = 32; // a power of two above kSlotAhead
+    LineHash hashes[kWindow];
+    quint32 likelyMatch[kWindow];
+    std::fill(std::begin(likelyMatch), std::end(likelyMatch), kEmpty);
+    const auto shortHash = [](quint64 full) { return quint32(full ^ (full >> 32)); };
+    const auto hashAhead = [&](std::size_t j) {
+        hashes[j % kWindow] = lineHash(lines.at(qsizetype(j)), asciiCaseFolds);
+        __builtin_prefetch(&table[hashes[j % kWindow].value & mask]);
+    };
+    for (std::size_t j = 0; j < std::min(count, kSlotAhead); ++j)
+        hashAhead(j);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotAhead < count)
+            hashAhead(i + kSlotAhead);
+        if (i + kBoundsAhead < count) {
+            const std::size_t k = (i + kBoundsAhead) % kWindow;
+            const Slot &slot = table[hashes[k].value & mask];
+            likelyMatch[k] = kEmpty;
+            if (slot.line != kEmpty && slot.hash == shortHash(hashes[k].value)) {
+                likelyMatch[k] = slot.line;
+                lines.prefetchBounds(slot.line);
             }
+        }
+        if (i + kTextAhead < count && likelyMatch[(i + kTextAhead) % kWindow] != kEmpty)
+            lines.prefetchText(likelyMatch[(i + kTextAhead) % kWindow]);
+
+        const QStringView line = lines.at(qsizetype(i));
+        const quint64 fullHash = hashes[i % kWindow].value;
+        const bool folded = hashes[i % kWindow].folded;
+        const quint32 hash = shortHash(fullHash);
+        for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
+            Slot &probe = table[slot];
+            if (probe.line == kEmpty) {
+                probe = {hash, quint32(i)};
+                firsts.push_back(quint32(i));
+                break;
+            }
+            if (probe.hash == hash
+                && (folded ? sameButAsciiCase(line, lines.at(probe.line))
+                           : lines.at(probe.line) == line))
+                break;
         }
     }
     return firsts;

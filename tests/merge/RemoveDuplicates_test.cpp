@@ -253,3 +253,31 @@ TEST(CollationTest, ignoresAsciiCaseOnlyWhereNoLetterOrContractionSaysOtherwise)
     for (const auto &c : cases)
         EXPECT_EQ(Collation(QByteArray(c.locale)).ignoresAsciiCase(), c.ignores) << c.locale;
 }
+
+// Lines compared four units at a time for case alone: a difference in any
+// place, in a whole group of four or in the rest, next to the letters ('@'
+// before 'A', '[' after 'Z', '`' before 'a', '{' after 'z') or beyond ASCII,
+// keeps both lines exactly when the collator tells them apart.
+TEST(RemoveDuplicatesTest, caseVariantsDifferingAnywhereGroupAsTheCollatorSays)
+{
+    const Collation collation{QByteArray("en_US")};
+    const char16_t pairs[][2] = {{u'@', u'`'},      {u'[', u'{'},      {u'\\', u'|'},
+                                 {u']', u'}'},      {u'^', u'~'},      {u'q', u'Q'},
+                                 {u'z', u'Z'},      {u'a', u'\uFF41'}, {u'e', u'\u00E9'},
+                                 {u'b', u'\u00E2'}, {u'a', u'\u0141'}, {u'A', u'a'}};
+    const QString letters = QStringLiteral("aBcDeFgHiJ");
+    for (int before = 0; before <= 9; ++before) {
+        for (const auto &pair : pairs) {
+            const QString first =
+                letters.left(before) + QChar(pair[0]) + letters.mid(before, 9 - before);
+            const QString second =
+                letters.left(before).toUpper() + QChar(pair[1]) + letters.mid(before, 9 - before);
+            const QStringList kept = removeDuplicates({first, second});
+            if (collation.compare(first, second) == 0) {
+                EXPECT_EQ(kept, QStringList{first});
+            } else {
+                EXPECT_EQ(kept.size(), 2) << first.toStdString() << " / " << second.toStdString();
+            }
+        }
+    }
+}
