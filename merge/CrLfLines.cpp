@@ -203,6 +203,22 @@ template<UnitLayout L> BatchFunction batchFunction(BreakScan scan)
     return scalarBatch<L>;
 }
 
+// The masks of the batch of blocks from unit start on, the last one short
+// where the text ends inside it; returns how many blocks there are.
+template<UnitLayout L>
+qsizetype batchMasks(const char *p, qsizetype start, qsizetype n, BatchFunction batch,
+                     BlockMasks *masks)
+{
+    constexpr qsizetype w = Units<L>::width;
+    const qsizetype units = std::min(n - start, 64 * kBlocksPerBatch);
+    const qsizetype whole = units / 64;
+    batch(p + start * w, whole, masks);
+    if (units % 64 == 0)
+        return whole;
+    scalarMasks<L>(p + (start + 64 * whole) * w, units % 64, masks[whole]);
+    return whole + 1;
+}
+
 // Walks the masks block by block. Most blocks need nothing: every CR is
 // followed by LF, every LF follows a CR and there is no NUL; they stay in
 // the piece being gathered. A lone LF or lone CR is made CR LF, and the first
@@ -238,12 +254,7 @@ void forEachPiece(QByteArrayView text, BreakScan scan,
     BlockMasks masks[kBlocksPerBatch];
     std::uint64_t previousCr = 0; // the unit before the block is CR
     for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
-        const qsizetype units = std::min(n - start, 64 * kBlocksPerBatch);
-        const qsizetype whole = units / 64;
-        batch(p + start * w, whole, masks);
-        const qsizetype blocks = whole + (units % 64 != 0);
-        if (whole < blocks)
-            scalarMasks<L>(p + (start + 64 * whole) * w, units % 64, masks[whole]);
+        const qsizetype blocks = batchMasks<L>(p, start, n, batch, masks);
         for (qsizetype b = 0; b < blocks; ++b) {
             const BlockMasks m = masks[b];
             const qsizetype base = start + 64 * b;
@@ -296,12 +307,7 @@ template<UnitLayout L> bool isClean(QByteArrayView text, BreakScan scan)
     BlockMasks masks[kBlocksPerBatch];
     std::uint64_t previousCr = 0;
     for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
-        const qsizetype units = std::min(n - start, 64 * kBlocksPerBatch);
-        const qsizetype whole = units / 64;
-        batch(p + start * w, whole, masks);
-        const qsizetype blocks = whole + (units % 64 != 0);
-        if (whole < blocks)
-            scalarMasks<L>(p + (start + 64 * whole) * w, units % 64, masks[whole]);
+        const qsizetype blocks = batchMasks<L>(p, start, n, batch, masks);
         // Every LF right after a CR and every CR right before an LF: the LF
         // mask is the CR mask moved on by one. The text ends with LF, so a
         // CR at the end of a block is checked by the next one.

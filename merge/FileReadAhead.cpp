@@ -86,6 +86,8 @@ FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
 void FileReadAhead::readFiles()
 {
     for (qsizetype index = 0; index < m_paths.size(); ++index) {
+        // Only to know whether to wait; read() looks again when it is the
+        // file's turn, as a merge without read-ahead would.
         qint64 size = 0;
         const bool big = isRegularFile(m_paths[index], &size) && size > kMostReadAhead;
         {
