@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Debian package of txtmerge (Release, installed under /usr) and
+# prints the path of the .deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --package
+# Debian's hardening flags (stack protector, fortified functions, full RELRO);
+# CMake takes them from the environment when build/package is first configured.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTXTMERGE_BUILD_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build build/package
+(cd build/package && cpack -G DEB >/dev/null)
+ls "$PWD"/build/package/txtmerge_*_amd64.deb
