@@ -93,6 +93,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # web pages on most desktops. The window still works without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# lintian still says, as info: binary-has-unneeded-section, for the .comment
+# section that strip keeps (it only names the compiler), and
+# hardening-no-fortify-functions, because the programs call none of the libc
+# functions that _FORTIFY_SOURCE guards (scripts/package.sh builds with it).
 set(CPACK_STRIP_FILES ON)
 # The package's folders are 0755 whatever the umask of whoever builds it.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
