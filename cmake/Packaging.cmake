@@ -98,7 +98,4 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # hardening-no-fortify-functions, because the programs call none of the libc
 # functions that _FORTIFY_SOURCE guards (scripts/package.sh builds with it).
 set(CPACK_STRIP_FILES ON)
-# The package's folders are 0755 whatever the umask of whoever builds it.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

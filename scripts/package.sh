@@ -3,6 +3,9 @@
 # prints the path of the .deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The package's folders take their modes from the umask, as dpkg-buildpackage
+# knows too: a private umask would make them 0700.
+umask 022
 bash scripts/setup.sh --package
 # Debian's hardening flags (stack protector, fortified functions, full RELRO);
 # CMake takes them from the environment when build/package is first configured.

@@ -6,7 +6,8 @@
 #   tests/packaging/check_package.sh [build/package/txtmerge_<version>_amd64.deb]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-deb=${1:-$(ls "$here"/../../build/package/txtmerge_*_amd64.deb 2>/dev/null | tail -n 1)}
+source_root=$(cd "$here/../.." && pwd)
+deb=${1:-$(ls "$source_root"/build/package/txtmerge_*_amd64.deb 2>/dev/null | tail -n 1)}
 if [[ ! -f $deb ]]; then
   echo "check_package: no package found; build it with scripts/package.sh" >&2
   exit 1
@@ -57,7 +58,7 @@ done
 bash -n "$work/root/usr/share/bash-completion/completions/txtmerge-cli" ||
   fail "the completion is not valid bash"
 cmp -s "$work/root/usr/share/bash-completion/completions/txtmerge-cli" \
-  "$here/../../packaging/txtmerge-cli.bash-completion" ||
+  "$source_root/packaging/txtmerge-cli.bash-completion" ||
   fail "the packaged completion differs from packaging/txtmerge-cli.bash-completion"
 bash "$here/completion_test.sh"
 status=$?
