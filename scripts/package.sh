@@ -9,10 +9,11 @@ umask 022
 bash scripts/setup.sh --package
 # Debian's hardening flags (stack protector, fortified functions, full RELRO);
 # CMake takes them from the environment when build/package is first configured.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTXTMERGE_BUILD_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build build/package
-(cd build/package && cpack -G DEB >/dev/null)
-ls "$PWD"/build/package/txtmerge_*_amd64.deb
+(cd build/package && cpack -G DEB) | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p'

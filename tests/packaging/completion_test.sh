@@ -10,7 +10,7 @@ if [[ ! -r $library ]]; then
 fi
 # shellcheck source=/dev/null
 source "$library"
-# shellcheck source=../../packaging/txtmerge-cli.bash-completion
+# shellcheck source=/dev/null
 source "$here/../../packaging/txtmerge-cli.bash-completion"
 
 work=$(mktemp -d)
