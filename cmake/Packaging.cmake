@@ -66,6 +66,8 @@ install(FILES "${_sources}/txtmerge-cli.bash-completion"
 install(FILES "${_sources}/copyright" "${_generated}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
+# Also what the "package" target builds.
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME txtmerge)
 set(CPACK_PACKAGE_VENDOR "txtmerge developers")
 set(CPACK_PACKAGE_CONTACT "${TXTMERGE_MAINTAINER}")
