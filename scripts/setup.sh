@@ -22,7 +22,7 @@ for mode in "$@"; do
   case $mode in
   --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev) ;;
   --bench) packages+=(locales libc-bin coreutils time) ;;
-  --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db) ;;
+  --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)
     echo "setup: unknown mode $mode (--test, --bench, --package)" >&2
     exit 2
