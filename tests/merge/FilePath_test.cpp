@@ -118,9 +118,9 @@ TEST(PathBytes, surrogatesNoSystemGivesAreWrittenAsReplacement)
 
 TEST(FileUrl, carriesTheExactBytesBothWays)
 {
-    const QString path = pathFromBytes("/tmp/caf\xE9 100%.txt");
+    const QString path = pathFromBytes("/data/caf\xE9 100%.txt");
     const QUrl url = fileUrl(path);
-    EXPECT_EQ(url.toEncoded(), QByteArray("file:///tmp/caf%E9%20100%25.txt"));
+    EXPECT_EQ(url.toEncoded(), QByteArray("file:///data/caf%E9%20100%25.txt"));
     EXPECT_EQ(pathOfFileUrl(url), path);
     EXPECT_EQ(DroppedLocalPath(url), path);
     const QString chinese = QStringLiteral("/书/第一章.txt");
