@@ -1,13 +1,69 @@
 #include "cli/CommandLine.h"
 
+#include "merge/Exceptions.h"
+#include "merge/FilePath.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 CommandLine failedUsage(const QString &text)
 {
     CommandLine result;
     result.action = CommandLine::Action::UsageError;
-    result.usageError = text;
+    // Arguments quoted here may hold bytes that are not UTF-8.
+    result.usageError = displayName(text);
     return result;
+}
+
+// All bytes of the list at path ("-": standard input), or the errno of the
+// failure. A pipe is read as well as a file: lists often come from
+// "find -print0 |" or a shell's <(...).
+int readList(const QString &path, QByteArray &bytes)
+{
+    const bool standardInput = path == u"-";
+    const QByteArray name = pathBytes(path);
+    if (!standardInput && name.contains('\0'))
+        return ENOENT;
+    const int fd = standardInput ? STDIN_FILENO : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    if (!standardInput)
+        ::close(fd);
+    return error;
+}
+
+// The names of a list: ended by NUL, or by LF with one CR before it dropped
+// (lists made on Windows). An empty entry names nothing; with the last entry
+// unended, a list may or may not end in a separator.
+void appendListedNames(QByteArrayView list, bool nullSeparated, QStringList &files)
+{
+    const char separator = nullSeparated ? '\0' : '\n';
+    while (!list.isEmpty()) {
+        const qsizetype end = list.indexOf(separator);
+        QByteArrayView entry = end < 0 ? list : list.first(end);
+        list = end < 0 ? QByteArrayView() : list.sliced(end + 1);
+        if (!nullSeparated && entry.endsWith('\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            files.append(pathFromBytes(entry));
+    }
 }
 
 // The encoding names of the window, letter case ignored.
@@ -30,6 +86,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     CommandLine result;
     bool optionsEnded = false;
     bool haveOutput = false;
+    bool nullSeparated = false;
+    QStringList lists;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
@@ -97,6 +155,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (!encodingByName(value, result.encoding))
                 return failedUsage(QStringLiteral("unknown encoding '%1' (use one of: %2)")
                                        .arg(value, encodingNames().join(QStringLiteral(", "))));
+        } else if (option == u"--files-from") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs a list file").arg(option));
+            lists.append(value);
+        } else if (option == u"-0" || option == u"--null") {
+            if (!flag(nullSeparated))
+                return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
         } else if (option == u"--add-name") {
             if (!flag(result.addFileName))
                 return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
@@ -115,6 +180,22 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (result.output.isEmpty() || result.output.endsWith(u'/'))
         return failedUsage(
             QStringLiteral("the output path '%1' does not name a file").arg(result.output));
+    for (const QString &list : std::as_const(lists)) {
+        QByteArray bytes;
+        if (const int error = readList(list, bytes))
+            return failedUsage(QStringLiteral("cannot read the file list '%1': %2")
+                                   .arg(list == u"-" ? QStringLiteral("standard input") : list,
+                                        systemErrorText(error)));
+        appendListedNames(bytes, nullSeparated, result.files);
+    }
+    return result;
+}
+
+QStringList CommandLine::arguments(int argc, const char *const *argv)
+{
+    QStringList result;
+    for (int i = 1; i < argc; ++i)
+        result.append(pathFromBytes(argv[i]));
     return result;
 }
 
@@ -122,6 +203,7 @@ QString CommandLine::helpText()
 {
     return QStringLiteral(
         "Usage: txtmerge-cli [options] -o OUTPUT FILE...\n"
+        "       txtmerge-cli [options] -o OUTPUT --files-from LIST [FILE...]\n"
         "Joins the text files, in the order given, into the new file OUTPUT.\n"
         "An existing OUTPUT is replaced only once the new one is complete.\n"
         "\n"
@@ -134,14 +216,23 @@ QString CommandLine::helpText()
         "      --remove-duplicates  sort the lines in the order of your language,\n"
         "                           keeping one of each group of lines that differ\n"
         "                           only in letter case or width\n"
+        "      --files-from LIST    also merge the files named in LIST, one per line,\n"
+        "                           after the FILE arguments and in the order listed;\n"
+        "                           a LIST of - is standard input. A CR at the end of\n"
+        "                           a line is dropped (lists made on Windows); empty\n"
+        "                           lines are skipped. May be given more than once\n"
+        "  -0, --null               names in every LIST end with a NUL byte instead\n"
+        "                           (find -print0); nothing else is dropped\n"
         "  -h, --help               show this help\n"
         "      --version            show the version\n"
         "\n"
-        "Files that do not exist, folders and other non-regular files are passed over.\n"
+        "Files that do not exist, folders and other non-regular files are passed over;\n"
+        "a file that cannot be reached (no permission, a loop of links) fails the merge.\n"
         "At least two files must be given.\n"
         "Exit status: 0 merged, 1 the merge failed, 2 wrong arguments.\n"
         "\n"
         "用法: txtmerge-cli [选项] -o 输出文件 文件...\n"
+        "      txtmerge-cli [选项] -o 输出文件 --files-from 列表 [文件...]\n"
         "按给出的顺序把文本文件合并为新文件“输出文件”。\n"
         "已有的输出文件只在新文件完整写好后才被替换。\n"
         "\n"
@@ -153,9 +244,16 @@ QString CommandLine::helpText()
         "      --add-blank-line     在每个文件内容后加空行 (五个空格)\n"
         "      --remove-duplicates  清除重复行: 按您的语言排序, 只差大小写或全角半角的行\n"
         "                           只保留一行\n"
+        "      --files-from 列表    另外合并“列表”中列出的文件, 每行一个, 按列出的顺序\n"
+        "                           排在命令行给出的文件之后; 列表为 - 时读取标准输入。\n"
+        "                           行尾的 CR 会被去掉 (Windows 下做的列表), 空行被跳过。\n"
+        "                           可以给出多次\n"
+        "  -0, --null               所有列表中的文件名以 NUL 字节结束 (find -print0),\n"
+        "                           文件名不作其他删减\n"
         "  -h, --help               显示本帮助\n"
         "      --version            显示版本\n"
         "\n"
-        "不存在的文件、文件夹和其他非普通文件会被跳过。至少要给出两个文件。\n"
+        "不存在的文件、文件夹和其他非普通文件会被跳过; 无法访问的文件 (没有权限、\n"
+        "符号链接循环) 会使合并失败。至少要给出两个文件。\n"
         "退出状态: 0 合并成功, 1 合并失败, 2 参数错误。\n");
 }

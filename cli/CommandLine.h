@@ -16,9 +16,16 @@ struct CommandLine {
     bool addBlankLine = false;
     bool removeDuplicates = false;
     QString output;
+    // The FILE arguments, then the names read from each --files-from list in
+    // turn; paths as pathFromBytes gives them.
     QStringList files;
 
-    // arguments without the program name.
+    // arguments without the program name. Reads the --files-from lists, so
+    // that a list that cannot be read is a usage error like a bad argument.
     static CommandLine parse(const QStringList &arguments);
+    // The arguments after the program name, as paths that keep every byte the
+    // system gave (QCoreApplication::arguments() turns bytes that are not
+    // UTF-8 into U+FFFD).
+    static QStringList arguments(int argc, const char *const *argv);
     static QString helpText();
 };

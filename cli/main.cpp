@@ -43,7 +43,7 @@ QList<MergeRow> rowsOf(const QStringList &files)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const CommandLine command = CommandLine::parse(app.arguments().mid(1));
+    const CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (command.action) {
     case CommandLine::Action::Help:
         print(stdout, CommandLine::helpText());

@@ -1,5 +1,7 @@
 #include "controls/StringGridModel.h"
 
+#include "merge/FilePath.h"
+
 StringGridModel::StringGridModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_rows(1, QStringList(ColCount))
@@ -101,7 +103,9 @@ QVariant StringGridModel::cellData(int col, int row, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-        return cell(col, row);
+        // A cell keeps a path's bytes that are not UTF-8 (so that folder +
+        // name still opens the file); on screen they are U+FFFD.
+        return displayName(cell(col, row));
     case Qt::TextAlignmentRole:
         // Views of Qt 6.4 read this role as an int.
         return (alignment ? alignment(row, col) : Qt::Alignment(Qt::AlignLeft | Qt::AlignTop))

@@ -1,6 +1,7 @@
 #include "merge/AtomicFile.h"
 
 #include "merge/Exceptions.h"
+#include "merge/FilePath.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -55,7 +56,7 @@ int resolveLinks(QByteArray &path, struct stat &status, bool &exists)
 
 AtomicFile::AtomicFile(const QString &targetPath)
     : m_targetPath(targetPath)
-    , m_finalPath(QFile::encodeName(targetPath))
+    , m_finalPath(pathBytes(targetPath))
 {
     if (m_finalPath.isEmpty())
         throw EFCreateError(targetPath, ENOENT);

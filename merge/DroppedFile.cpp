@@ -1,8 +1,11 @@
 #include "merge/DroppedFile.h"
 
-#include <QFileInfo>
+#include "merge/FilePath.h"
+
 #include <QLocale>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr QChar PathSeparator = u'/';
@@ -31,9 +34,7 @@ bool IsMergeableKind(const QString &kind)
 
 QString DroppedLocalPath(const QUrl &item)
 {
-    if (!item.isLocalFile())
-        return QString();
-    QString path = item.toLocalFile();
+    QString path = pathOfFileUrl(item);
     while (path.size() > 1 && path.endsWith(PathSeparator))
         path.chop(1);
     return path;
@@ -41,10 +42,12 @@ QString DroppedLocalPath(const QUrl &item)
 
 qint64 FileSizeByName(const QString &path)
 {
-    const QFileInfo entry(path);
-    if (path.isEmpty() || !entry.exists() || entry.isDir())
+    struct stat entry {};
+    const QByteArray name = pathBytes(path);
+    if (name.isEmpty() || name.contains('\0') || ::stat(name.constData(), &entry) != 0
+        || S_ISDIR(entry.st_mode))
         return -1;
-    return entry.size();
+    return entry.st_size;
 }
 
 QString SizeText(qint64 size, const QLocale &locale)

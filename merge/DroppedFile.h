@@ -22,8 +22,9 @@ QString FileKind(const QString &name);
 // Whether a file of that kind can be merged: ".TXT" or ".RTF".
 bool IsMergeableKind(const QString &kind);
 
-// The local path of a dropped item, without a trailing separator that a file
-// manager may put after a folder; empty when the item is not a local file.
+// The local path of a dropped item, with the exact bytes of its name (see
+// pathOfFileUrl), without a trailing separator that a file manager may put
+// after a folder; empty when the item is not a local file.
 QString DroppedLocalPath(const QUrl &item);
 
 // The size in bytes from the file's directory entry, without opening it; -1 for a

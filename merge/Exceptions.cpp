@@ -1,5 +1,7 @@
 #include "merge/Exceptions.h"
 
+#include "merge/FilePath.h"
+
 #include <cstring>
 
 Exception::Exception(QString message)
@@ -14,8 +16,8 @@ QString Exception::className() const
 }
 
 EFOpenError::EFOpenError(const QString &path, int errorNumber)
-    : Exception(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemErrorText(errorNumber)))
+    : Exception(QStringLiteral("Cannot open file \"%1\". %2")
+                    .arg(displayName(path), systemErrorText(errorNumber)))
 {
 }
 
@@ -25,8 +27,8 @@ QString EFOpenError::className() const
 }
 
 EFCreateError::EFCreateError(const QString &path, int errorNumber)
-    : Exception(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemErrorText(errorNumber)))
+    : Exception(QStringLiteral("Cannot create file \"%1\". %2")
+                    .arg(displayName(path), systemErrorText(errorNumber)))
 {
 }
 

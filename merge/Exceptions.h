@@ -21,14 +21,14 @@ private:
 
 class EFOpenError : public Exception {
 public:
-    // "Cannot open file "<path>". <system text>"
+    // "Cannot open file "<path>". <system text>", the path as displayName shows it
     EFOpenError(const QString &path, int errorNumber);
     QString className() const override;
 };
 
 class EFCreateError : public Exception {
 public:
-    // "Cannot create file "<path>". <system text>"
+    // "Cannot create file "<path>". <system text>", the path as displayName shows it
     EFCreateError(const QString &path, int errorNumber);
     QString className() const override;
 };

@@ -59,8 +59,6 @@ std::optional<FileReadAhead::File> FileReadAhead::next()
 FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
 {
     Outcome outcome;
-    if (!isRegularFile(m_paths[index]))
-        return outcome;
     // A buffer that nobody shares any more; the fence orders our writes into
     // it after the reads of the thread that let go of it last.
     QByteArray *free = nullptr;
@@ -72,6 +70,8 @@ FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
     }
     std::atomic_thread_fence(std::memory_order_acquire);
     try {
+        if (!isFileToMerge(m_paths[index]))
+            return outcome;
         if (!free)
             free = &m_buffers.emplace_back();
         readFileBytes(m_paths[index], *free);

@@ -31,8 +31,8 @@ public:
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
 
-    // The next path's bytes and check, or nothing for a path that is not a
-    // regular file (a merge passes it over). Throws what reading it threw
+    // The next path's bytes and check, or nothing for a path that a merge
+    // passes over (isFileToMerge). Throws what looking at or reading it threw
     // (EFOpenError, EOutOfMemory). The bytes may be shared while in use; a
     // buffer is read into again only once no copy of it is left.
     std::optional<File> next();

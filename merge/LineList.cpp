@@ -3,10 +3,9 @@
 #include "merge/AtomicFile.h"
 #include "merge/Codec.h"
 #include "merge/Exceptions.h"
+#include "merge/FilePath.h"
 #include "merge/OutOfMemory.h"
 #include "merge/TextEncoder.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <bit>
@@ -253,8 +252,27 @@ bool isRegularFile(const QString &path, qint64 *size)
 {
     struct stat info {};
     // Cut at a NUL, the name would be another file's.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     if (name.contains('\0') || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (size)
+        *size = info.st_size;
+    return true;
+}
+
+bool isFileToMerge(const QString &path, qint64 *size)
+{
+    struct stat info {};
+    const QByteArray name = pathBytes(path);
+    // Cut at a NUL, the name would be another file's; no file has such a name.
+    if (name.isEmpty() || name.contains('\0'))
+        return false;
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw EFOpenError(path, errno);
+    }
+    if (!S_ISREG(info.st_mode))
         return false;
     if (size)
         *size = info.st_size;
@@ -271,7 +289,7 @@ QByteArray readFileBytes(const QString &path)
 void readFileBytes(const QString &path, QByteArray &bytes)
 {
     // Not blocking, so that a FIFO or a device is refused instead of waited on.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = pathBytes(path);
     // Cut at a NUL, the name would open another file; no file has such a name.
     if (name.contains('\0'))
         throw EFOpenError(path, ENOENT);

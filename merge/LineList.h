@@ -113,6 +113,16 @@ void splitIntoLines(QStringView text, LineList &out);
 // could wait for ever).
 bool isRegularFile(const QString &path, qint64 *size = nullptr);
 
+// Whether a merge reads the listed file at path: true for a regular file (or
+// a link to one), its size to size when given. False for what a merge passes
+// over without a trace: nothing there (no such file, a dangling link, a path
+// through a file, which is just as absent to the user), a folder, a pipe or a
+// device. Any other failure to look (a folder without search permission, a
+// loop of links, a name too long) throws EFOpenError(path, errno): the user
+// listed a file that the merge cannot reach, and leaving it out would lose
+// its lines without a word.
+bool isFileToMerge(const QString &path, qint64 *size = nullptr);
+
 // All bytes of a regular file. EFOpenError(path, errno) when it cannot be
 // opened or is not a regular file (a folder, a FIFO, a device).
 QByteArray readFileBytes(const QString &path);

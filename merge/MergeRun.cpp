@@ -147,7 +147,7 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
             m_pump();
         const QString path = row.folder + row.fileName;
         room.setFilesDone(progress.filesDone, progress.fileCount);
-        if (isRegularFile(path)) {
+        if (isFileToMerge(path)) {
             const Codec &codec = Codec::forEncoding(m_options.encoding());
             QString text;
             {

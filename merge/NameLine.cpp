@@ -1,5 +1,7 @@
 #include "merge/NameLine.h"
 
+#include "merge/FilePath.h"
+
 #include <QDir>
 
 namespace {
@@ -21,5 +23,9 @@ QString NameLine(QStringView path)
     QString name = path.mid(slash + 1).toString();
     removeFirst(name, u".txt");
     removeFirst(name, u".rtf");
-    return name;
+    // A break inside would end the line early and break the rule that every
+    // output line ends in CR LF.
+    name.replace(u'\r', u' ');
+    name.replace(u'\n', u' ');
+    return displayName(name);
 }

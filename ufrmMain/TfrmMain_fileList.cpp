@@ -2,11 +2,11 @@
 
 #include "controls/StringGrid.h"
 #include "merge/DroppedFile.h"
+#include "merge/LineList.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
@@ -124,6 +124,6 @@ void TfrmMain::sgDblClick()
     if (r == 0)
         return;
     const QString path = sg->Cells(3, r) + sg->Cells(1, r);
-    if (QFileInfo(path).isFile())
+    if (isRegularFile(path))
         m_seams.shellOpen(path);
 }

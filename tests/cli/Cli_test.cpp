@@ -217,7 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"outputNamingAFolder",
                   {QStringLiteral("-o"), QStringLiteral("out/"), QStringLiteral("a"),
                    QStringLiteral("b")},
-                  "'out/'"}),
+                  "'out/'"},
+        UsageCase{"missingFileList",
+                  {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from"),
+                   QStringLiteral("no list")},
+                  "cannot read the file list 'no list': No such file or directory"},
+        UsageCase{"fileListWithoutValue",
+                  {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from")},
+                  "'--files-from'"},
+        UsageCase{"nullWithValue",
+                  {QStringLiteral("--null=1"), QStringLiteral("-o"), QStringLiteral("x")},
+                  "'--null'"}),
     [](const ::testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.label); });
 
 TEST_F(CliTest, helpSpeaksEnglishAndChinese)
@@ -227,6 +237,8 @@ TEST_F(CliTest, helpSpeaksEnglishAndChinese)
     EXPECT_TRUE(
         result.out.startsWith(QStringLiteral("Usage: txtmerge-cli [options] -o OUTPUT FILE...")));
     EXPECT_TRUE(result.out.contains(QStringLiteral("用法: txtmerge-cli")));
+    EXPECT_EQ(result.out.count(QStringLiteral("--files-from")), 4);
+    EXPECT_EQ(result.out.count(QStringLiteral("-0, --null")), 2);
     EXPECT_EQ(runCli({QStringLiteral("-h")}).out, result.out);
 }
 

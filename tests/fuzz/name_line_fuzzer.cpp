@@ -1,5 +1,6 @@
 // The name line of a file against its rule: the name after the last "/",
-// without its first ".txt" and then its first ".rtf", in any letter case.
+// without its first ".txt" and then its first ".rtf", in any letter case; one
+// line, each CR and LF a space, each unpaired surrogate U+FFFD.
 
 #include "FuzzSupport.h"
 
@@ -32,6 +33,16 @@ QString referenceNameLine(const QString &path)
     QString name = path.mid(path.lastIndexOf(u'/') + 1);
     removeFirstAnyCase(name, u".txt");
     removeFirstAnyCase(name, u".rtf");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c == u'\r' || c == u'\n')
+            name[i] = u' ';
+        else if (QChar::isHighSurrogate(c) && i + 1 < name.size()
+                 && QChar::isLowSurrogate(name[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            name[i] = QChar(0xFFFD);
+    }
     return name;
 }
 

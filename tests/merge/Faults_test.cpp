@@ -5,11 +5,13 @@
 #include "merge/Codec.h"
 #include "merge/DroppedFile.h"
 #include "merge/Exceptions.h"
+#include "merge/FilePath.h"
 #include "merge/LineList.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/RawNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +83,7 @@ protected:
         return run.run(rows);
     }
 
-    QTemporaryDir m_dir;
+    RawTemporaryDir m_dir;
     MergeSettings m_settings;
     QStringList m_errors;
 };
@@ -338,9 +340,12 @@ TEST_P(OddFileNameTest, isListedMergedAndWrittenUnderItsOwnName)
     EXPECT_TRUE(merge({row(QStringLiteral("a.txt")), {parts.folder, parts.name}}));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
     const QByteArray output = readFile(m_settings.name + m_settings.extension);
+    // A break in the name becomes a space: the name line stays one line.
+    QString nameLine = parts.name.chopped(4);
+    nameLine.replace(u'\r', u' ').replace(u'\n', u' ');
     EXPECT_EQ(output, QByteArray("\xEF\xBB\xBF"
                                  "a\r\na\r\n")
-                          + parts.name.chopped(4).toUtf8() + QByteArray("\r\nodd\r\n"));
+                          + nameLine.toUtf8() + QByteArray("\r\nodd\r\n"));
     // Nothing else appeared: no shell ran anything.
     EXPECT_EQ(entries().size(), 3);
 }
@@ -356,23 +361,29 @@ INSTANTIATE_TEST_SUITE_P(
         OddNameCase{"Percent", "100%25 %s %n.txt"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Qt keeps file names as Unicode text; bytes that are not UTF-8 do not come
-// back. Such a file is never mistaken for another: it counts as missing.
-TEST_F(MergeFaultTest, nameWithBytesThatAreNotUtf8IsNeverMistakenForAnotherFile)
+// Names that are not UTF-8 (Latin-1, GBK from archives made elsewhere) are
+// read and written under their exact bytes; only the name line shows them,
+// as U+FFFD. Both ways: lines kept in a list, and output written as read.
+TEST_F(MergeFaultTest, namesThatAreNotUtf8AreReadAndWrittenByTheirBytes)
 {
-    const QByteArray rawPath = QFile::encodeName(m_dir.path()) + "/latin1-\xE9t\xE9.txt";
-    const int fd = ::open(rawPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "x\r\n", 3), 3);
-    ::close(fd);
-    const QString decoded = QFile::decodeName(rawPath);
-    const DroppedFile parts = SplitDroppedPath(decoded);
-    EXPECT_TRUE(IsMergeableKind(FileKind(parts.name)));
-    EXPECT_EQ(FileSizeByName(decoded), -1);
-    writeFile(QStringLiteral("a.txt"), "a\r\n");
-    EXPECT_TRUE(merge({row(QStringLiteral("a.txt")), {parts.folder, parts.name}}));
-    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\xEF\xBB\xBF"
-                                                              "a\r\n"));
+    writeRawFile(m_dir.bytesOf("caf\xE9.txt"), "latin\r\n");
+    writeRawFile(m_dir.bytesOf("\xB5\xDA\xD2\xBB.txt"), "gbk\r\n");
+    const QString folder = pathFromBytes(QByteArray(m_dir.bytes() + '/'));
+    m_settings.withFileName = true;
+    m_settings.name = pathFromBytes("o\xFF");
+    for (const bool streamed : {false, true}) {
+        m_settings.constantDuringRun = streamed;
+        ASSERT_TRUE(merge({{folder, pathFromBytes("caf\xE9.txt")},
+                           {folder, pathFromBytes("\xB5\xDA\xD2\xBB.txt")}}))
+            << m_errors.join(u'\n').toStdString();
+        EXPECT_EQ(readRawFile(m_dir.bytesOf("o\xFF.txt")),
+                  QByteArray("\xEF\xBB\xBF"
+                             "caf\xEF\xBF\xBD\r\nlatin\r\n"
+                             "\xEF\xBF\xBD\xEF\xBF\xBD\xD2\xBB\r\ngbk\r\n"));
+        // Exactly that name, and none with U+FFFD in its place.
+        EXPECT_EQ(rawEntries(m_dir.bytes()),
+                  (QList<QByteArray>{"caf\xE9.txt", "o\xFF.txt", "\xB5\xDA\xD2\xBB.txt"}));
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "merge/FilePath.h"
 #include "merge/NameLine.h"
 #include "support/QtPrinters.h"
 
@@ -31,4 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NameLineCase{"/data/v1.txt/notes.Rtf", "notes"},
                       NameLineCase{"/data/back\\slash.txt", "back\\slash"},
                       NameLineCase{"/data/C:notes.txt", "C:notes"},
-                      NameLineCase{"/data/readme", "readme"}, NameLineCase{"/data/", ""}));
+                      NameLineCase{"/data/readme", "readme"}, NameLineCase{"/data/", ""},
+                      // One line whatever the name holds: each break is a space.
+                      NameLineCase{"/data/line\nbreak.txt", "line break"},
+                      NameLineCase{"/data/cr\rhere.TXT", "cr here"},
+                      NameLineCase{"/data/both\r\nends\n\r.rtf", "both  ends  "},
+                      NameLineCase{"/data/\n", " "}));
+
+TEST(NameLineBytes, bytesThatAreNotUtf8ShowAsReplacementCharacters)
+{
+    EXPECT_EQ(NameLine(pathFromBytes("/d/\xB5\xDA/caf\xE9\n.txt")), QStringLiteral("caf\uFFFD "));
+}

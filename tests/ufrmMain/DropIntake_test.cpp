@@ -1,7 +1,9 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
+#include "merge/FilePath.h"
 #include "support/QtPrinters.h"
+#include "support/RawNames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -113,7 +116,7 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
+    RawTemporaryDir dir;
     QStringList opened;
     QStringList errors;
     std::unique_ptr<TfrmMain> window;
@@ -320,6 +323,38 @@ TEST_F(DropIntakeTest, aDropArrivingDuringAnotherOnlyInterleavesRows)
               (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(column(1), (QStringList{QStringLiteral("b.txt"), QStringLiteral("a.txt"),
                                       QStringLiteral("a.txt")}));
+}
+
+// A file manager sends the bytes of a name that is not UTF-8 percent-encoded;
+// the row keeps them, shows U+FFFD, and the merge and the double-click reach
+// that very file.
+TEST_F(DropIntakeTest, aNameThatIsNotUtf8IsListedShownAndMergedByItsBytes)
+{
+    writeRawFile(dir.bytesOf("caf\xE9.txt"), "latin\r\n");
+    writeRawFile(dir.bytesOf("b.txt"), "b\r\n");
+    const QByteArray folderUrl = "file://" + dir.bytes().toPercentEncoding("/") + '/';
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 folderUrl + "caf%E9.txt\r\n" + folderUrl + "b.txt\r\n");
+    ASSERT_TRUE(drop(window.get(), &data));
+    ASSERT_EQ(sg->RowCount(), 3);
+    const QString name = pathFromBytes("caf\xE9.txt");
+    EXPECT_EQ(column(1), (QStringList{name, QStringLiteral("b.txt")}));
+    EXPECT_EQ(column(2), (QStringList{QStringLiteral("0.01 KB"), QStringLiteral("0.00 KB")}));
+    EXPECT_EQ(column(3), (QStringList{folder(), folder()}));
+    EXPECT_EQ(sg->model()->data(sg->model()->index(0, 0)).toString(),
+              QStringLiteral("caf\uFFFD.txt"));
+
+    sg->scrollTo(sg->model()->index(0, 0));
+    QTest::mouseDClick(sg->viewport(), Qt::LeftButton, Qt::NoModifier, sg->cellRect(1, 1).center());
+    EXPECT_EQ(opened, QStringList{folder() + name});
+
+    window->findChild<QLineEdit *>(QStringLiteral("edtOutputFolder"))->setText(dir.path());
+    window->findChild<QLineEdit *>(QStringLiteral("edtOutputName"))
+        ->setText(pathFromBytes("o\xFF"));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnMerge")), Qt::LeftButton);
+    EXPECT_EQ(readRawFile(dir.bytesOf("o\xFF.txt")), QByteArray("latin\r\nb\r\n"));
+    EXPECT_EQ(rawEntries(dir.bytes()), (QList<QByteArray>{"b.txt", "caf\xE9.txt", "o\xFF.txt"}));
 }
 
 } // namespace
