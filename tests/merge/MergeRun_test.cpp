@@ -1,6 +1,7 @@
 #include "merge/LineList.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -289,17 +291,25 @@ TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
                                           QFileDevice::ReadOther | QFileDevice::WriteOther
                                               | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QStringList before = folderEntries();
+    const auto becomeNobody = [] {
+        if (::geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(3);
+        }
+    };
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    if (inChild([&] {
+            becomeNobody();
+            return ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : 1;
+        })
+        != 0)
+        GTEST_SKIP() << "the temporary folder lies where the user nobody cannot go";
 
     // Both ways: lines kept in a list, and output written as files are read.
     for (const bool streamed : {false, true}) {
         m_settings.constantDuringRun = streamed;
-        const ChildRun result = mergeInChild(rows, [] {
-            if (::geteuid() == 0) {
-                constexpr uid_t nobody = 65534;
-                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                    ::_exit(3);
-            }
-        });
+        const ChildRun result = mergeInChild(rows, becomeNobody);
         ASSERT_TRUE(result.exited);
         EXPECT_FALSE(result.succeeded);
         EXPECT_EQ(result.error,
