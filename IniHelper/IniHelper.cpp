@@ -76,8 +76,7 @@ QString SettingsPathFor(const QString &exeFolder, const QByteArray &xdgConfigHom
 {
     const QString beside = exeFolder + u'/' + iniFileName();
     if (!isProgramsFolder(exeFolder)) {
-        const QFileInfo file(beside);
-        if (file.exists() || file.isSymLink() || mayCreateFilesIn(exeFolder))
+        if (QFileInfo::exists(beside) || mayCreateFilesIn(exeFolder))
             return beside;
     }
     QString configHome = absoluteFolder(xdgConfigHome);

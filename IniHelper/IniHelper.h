@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-
-#include <QByteArray>
 
 // The program's settings, kept in "Config.ini" beside the executable, or in
 // the user's configuration folder where the program is installed. Each call
@@ -28,7 +27,8 @@ QString SettingsPathFor(const QString &exeFolder, const QByteArray &xdgConfigHom
                         const QByteArray &home);
 
 // Creates the folders of settingsPath that are missing, each readable by
-// its owner alone. False when one of them cannot be made.
+// its owner alone. False when one of them cannot be made. Writes make the
+// configuration folder this way; reads never make anything.
 bool MakeSettingsFolder(const QString &settingsPath);
 
 // The folder part of executablePath (up to its last "/") followed by
