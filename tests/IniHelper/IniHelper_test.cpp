@@ -83,6 +83,8 @@ TEST_F(RealSettingsFileTest, closedFolderRefusesWritesAndKeepsTheFormerOptions)
         GTEST_SKIP() << "the user nobody may write the executable's folder";
     ASSERT_TRUE(WriteIniBool(main, QStringLiteral("KeepOnTop"), false));
     ASSERT_TRUE(WriteIniInteger(main, QStringLiteral("Encoding"), -1));
+    // Readable by all whatever our umask, so that only writing is refused.
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
 
     const QByteArray former = readBytes(path);
     const Unprivileged result = asUnprivileged(path, [&] {
