@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -73,13 +74,22 @@ Units<char16_t> encode(const QString &text, char16_t)
                            static_cast<size_t>(text.size()));
 }
 
+// The file's mark, if any, is gone before a line is looked at; U+FEFF at the
+// start of a name or a value is a character of it, which QString::fromUtf8
+// would drop as a mark.
+QString fromUtf8(UnitView<char> utf8)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
+
 // Enough bytes for MaxValueLength units even where a cut sequence decodes
 // to replacement characters: no unit takes more than three bytes.
 QString decodeValue(UnitView<char> value)
 {
     const size_t enough = 3 * (IniFile::MaxValueLength + 2);
     value = value.substr(0, std::min(value.size(), enough));
-    return QString::fromUtf8(value.data(), qsizetype(value.size())).left(IniFile::MaxValueLength);
+    return fromUtf8(value).left(IniFile::MaxValueLength);
 }
 
 QString decodeValue(UnitView<char16_t> value)
@@ -95,8 +105,7 @@ bool sameName(UnitView<char> utf8, const QString &name)
     if (ascii)
         return QLatin1String(utf8.data(), qsizetype(utf8.size())).compare(name, Qt::CaseInsensitive)
                == 0;
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).compare(name, Qt::CaseInsensitive)
-           == 0;
+    return fromUtf8(utf8).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool sameName(UnitView<char16_t> utf16, const QString &name)

@@ -16,7 +16,8 @@
 //
 // A file that begins with a UTF-16 byte-order mark is read and written in that
 // form; any other file is UTF-8, with its mark kept when it has one. A new file
-// is UTF-8 without a mark.
+// is UTF-8 without a mark. Only the file's first bytes can be a mark: U+FEFF
+// anywhere else, at the start of a value too, is a character like any other.
 class IniFile {
 public:
     // A value read back is cut to this many UTF-16 units.

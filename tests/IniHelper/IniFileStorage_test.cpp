@@ -35,18 +35,18 @@ TEST_F(IniFileStorageTest, unwritableFolderRefusesWritesAndKeepsTheFormerFile)
 {
     const QByteArray former("; mine\r\n[Main]\r\nKey=1\r\n");
     writeBytes(path, former);
+    const FolderModeRestorer restorer(dir.path(), 0700);
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
 
-    const Unprivileged result = asUnprivileged([&] {
+    const Unprivileged result = asUnprivileged(path, [&] {
         return !ini.writeString(main, key, QStringLiteral("2"))
                && !ini.writeBool(main, QStringLiteral("New"), true)
                && !ini.writeInteger(QStringLiteral("Other"), key, 5)
                && ini.readString(main, key, QString()) == QStringLiteral("1");
     });
-    chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    if (result == Unprivileged::Unavailable)
-        GTEST_SKIP() << "cannot drop privileges here";
+    if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
+        GTEST_SKIP() << unprivilegedSkipReason(result, path);
     EXPECT_EQ(result, Unprivileged::Passed);
     EXPECT_EQ(readBytes(path), former);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Config.ini")})
@@ -57,17 +57,19 @@ TEST_F(IniFileStorageTest, unreadableFileGivesDefaultsAndRefusesWrites)
 {
     const QByteArray former("[Main]\r\nKey=1\r\n");
     writeBytes(path, former);
+    const FolderModeRestorer restorer(dir.path(), 0700);
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
 
-    const Unprivileged result = asUnprivileged([&] {
+    const Unprivileged result = asUnprivileged(path, [&] {
         return ini.readString(main, key, QStringLiteral("d")) == QStringLiteral("d")
                && ini.readInteger(main, key, 7) == 7
                && !ini.writeString(main, key, QStringLiteral("2"));
     });
-    chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    if (result == Unprivileged::Unavailable)
-        GTEST_SKIP() << "cannot drop privileges here";
+    // Readable again, so that we can look at it as its owner.
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0600), 0);
+    if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
+        GTEST_SKIP() << unprivilegedSkipReason(result, path);
     EXPECT_EQ(result, Unprivileged::Passed);
     EXPECT_EQ(readBytes(path), former);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Config.ini")});

@@ -41,7 +41,7 @@ TEST_P(IniFileReadTest, yieldsTheStoredValueOrTheDefault)
     writeBytes(path, bytesOf(c.file));
     EXPECT_EQ(ini.readString(QStringLiteral("Main"), QString::fromUtf16(c.key),
                              QStringLiteral("default")),
-              QString::fromStdU16String(c.expected));
+              QStringView(c.expected).toString());
     EXPECT_EQ(readBytes(path), bytesOf(c.file)) << "a read changed the file";
 }
 
@@ -84,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"\u4E2D\u6587"},
         ReadCase{"invalidUtf8Replaced", "[Main]\r\nKey=a\xFF\r\n", u"Key", u"a\uFFFD"},
         ReadCase{"utf8ByteOrderMark", "\xEF\xBB\xBF[Main]\r\nKey=1\r\n", u"Key", u"1"},
+        ReadCase{"markOnlyAtFileStart", "[Main]\r\nKey=\xEF\xBB\xBF\xEF\xBB\xBFx\r\n", u"Key",
+                 u"\uFEFF\uFEFFx"},
+        ReadCase{"keyNameBeginningWithMarkIsAnotherKey", "[Main]\r\n\xEF\xBB\xBFKey=1\r\n", u"Key",
+                 u"default"},
         ReadCase{"utf16LittleEndian", utf16Le(u"; \u6CE8\r\n[Main]\r\nKey=\u4E2D\u6587\r\n"),
                  u"Key", u"\u4E2D\u6587"},
         ReadCase{"utf16BigEndian", utf16Be(u"[Main]\r\nKey=\u4E2D\u6587\r\n"), u"Key",
@@ -112,7 +116,7 @@ TEST_P(IniFileWriteTest, changesOnlyTheKeyLine)
     const WriteCase &c = GetParam();
     writeBytes(path, bytesOf(c.before));
     ASSERT_TRUE(ini.writeString(QStringLiteral("Main"), QString::fromUtf16(c.key),
-                                QString::fromStdU16String(c.value)));
+                                QStringView(c.value).toString()));
     EXPECT_EQ(readBytes(path), bytesOf(c.after));
 }
 
@@ -278,6 +282,32 @@ INSTANTIATE_TEST_SUITE_P(Stored, IniFileIntegerTest,
                                            IntegerCase{"-1", -1}, IntegerCase{"5", 5},
                                            IntegerCase{"9", 9}, IntegerCase{"FFFFFFFF", 0},
                                            IntegerCase{"$FFFFFFFF", -1}));
+
+// Only the first bytes of the file can be a byte-order mark; U+FEFF anywhere
+// else, the start of a value included, is a character like any other.
+TEST_F(IniFileTest, valueBeginningWithByteOrderMarkReadsBack)
+{
+    const QString main = QStringLiteral("Main");
+    const QString marks = QStringLiteral("\uFEFF\uFEFF");
+    const QString folder = QStringLiteral("\uFEFF/home/\uFEFF");
+    const QList<QByteArray> files{QByteArray(), "\xEF\xBB\xBF", "[Main]\r\nA=1\r\n",
+                                  bytesOf(utf16Le(u"")), bytesOf(utf16Be(u"[Main]\r\n"))};
+    for (const QByteArray &before : files) {
+        QFile::remove(path);
+        if (!before.isNull())
+            writeBytes(path, before);
+        ASSERT_TRUE(ini.writeString(main, QStringLiteral("Encoding"), marks));
+        ASSERT_TRUE(ini.writeString(main, QStringLiteral("LastFolder"), folder));
+        EXPECT_EQ(ini.readString(main, QStringLiteral("Encoding"), QString()), marks)
+            << readBytes(path).toHex(' ').toStdString();
+        EXPECT_EQ(ini.readString(main, QStringLiteral("LastFolder"), QString()), folder);
+        EXPECT_EQ(ini.readString(main, QStringLiteral("A"), QStringLiteral("d")),
+                  before.contains("A=1") ? QStringLiteral("1") : QStringLiteral("d"));
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(ini.writeString(main, QStringLiteral("Encoding"), marks));
+    EXPECT_EQ(readBytes(path), QByteArray("[Main]\r\nEncoding=\xEF\xBB\xBF\xEF\xBB\xBF\r\n"));
+}
 
 TEST_F(IniFileTest, longValueReadsBackAsItsFirst2047Characters)
 {

@@ -27,8 +27,8 @@ TEST(SettingsPathTest, cutsTheExecutablePathAfterItsLastSlash)
               QStringLiteral("/opt/a\\b/Config.ini"));
 }
 
-// The one test that uses the real settings file beside the test executable;
-// every other test works on files of its own, so no two tests share a file.
+// The tests that use the real settings file beside the test executable, whose
+// folder we may write; every other test works on files of its own.
 class RealSettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(path); }
@@ -68,21 +68,35 @@ TEST_F(RealSettingsFileTest, accessorsKeepTheOptionsInConfigIniBesideTheExecutab
     EXPECT_EQ(ReadIniInteger(main, QStringLiteral("Encoding"), 0), -1);
     EXPECT_EQ(ReadIniString(main, QStringLiteral("LastFolder"), QStringLiteral("D:\\")),
               QStringLiteral("/home/\u4E2D/"));
+}
 
-    // With the executable's folder closed to writing, every write is refused
-    // without a word and the next start finds the former values.
+// With the executable's folder closed to writing, every write is refused
+// without a word and the next start finds the former values. Root may write
+// anywhere, so the test looks as the user nobody.
+TEST_F(RealSettingsFileTest, closedFolderRefusesWritesAndKeepsTheFormerOptions)
+{
     const QFileInfo folder(QCoreApplication::applicationDirPath());
-    if (geteuid() != 0 || folder.permission(QFile::WriteOther) || folder.ownerId() == 65534)
-        return;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to close the executable's folder to another user without "
+                        "changing its mode";
+    if (folder.permission(QFile::WriteOther) || folder.ownerId() == 65534)
+        GTEST_SKIP() << "the user nobody may write the executable's folder";
+    ASSERT_TRUE(WriteIniBool(main, QStringLiteral("KeepOnTop"), false));
+    ASSERT_TRUE(WriteIniInteger(main, QStringLiteral("Encoding"), -1));
+    // Readable by all whatever our umask, so that only writing is refused.
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+
     const QByteArray former = readBytes(path);
-    const Unprivileged result = asUnprivileged([&] {
+    const Unprivileged result = asUnprivileged(path, [&] {
         return !WriteIniBool(main, QStringLiteral("KeepOnTop"), true)
                && !WriteIniInteger(main, QStringLiteral("Encoding"), 2)
                && !WriteIniString(main, QStringLiteral("LastFolder"), QStringLiteral("/tmp/"))
                && !ReadIniBool(main, QStringLiteral("KeepOnTop"), true)
                && ReadIniInteger(main, QStringLiteral("Encoding"), 0) == -1;
     });
-    EXPECT_NE(result, Unprivileged::Failed);
+    if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
+        GTEST_SKIP() << unprivilegedSkipReason(result, path);
+    EXPECT_EQ(result, Unprivileged::Passed);
     EXPECT_EQ(readBytes(path), former);
 }
 
