@@ -250,8 +250,9 @@ class PlantedLinkTest : public OutputSafetyTest,
 
 TEST_P(PlantedLinkTest, inAStickySharedFolderFollowsOnlyLinksOfUsOrTheFolderOwner)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a link to another user needs root";
+    const bool anotherUser = !GetParam().linkOurs || GetParam().folderOfLinkOwner;
+    if (anotherUser && ::geteuid() != 0)
+        GTEST_SKIP() << "giving a link or a folder to another user needs root";
     constexpr uid_t other = 65534;
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("shared")));
     const QByteArray shared = QFile::encodeName(path(QStringLiteral("shared")));
