@@ -215,6 +215,9 @@ TEST_P(CliSignalTest, endedMidRunLeavesOnlyTheOldOutput)
         const QStringList before = entries();
         QProcess process;
         process.setWorkingDirectory(m_dir.path());
+        // A runner started in the background may hand SIGINT down ignored.
+        const int signalNumber = GetParam();
+        process.setChildProcessModifier([signalNumber] { std::signal(signalNumber, SIG_DFL); });
         process.start(QStringLiteral(TXTMERGE_CLI_PATH),
                       QStringList{QStringLiteral("-o"), output} + inputs);
         ASSERT_TRUE(process.waitForStarted());

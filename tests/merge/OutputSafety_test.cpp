@@ -120,6 +120,9 @@ TEST_P(EndingSignalTest, endsTheProgramLeavingOnlyTheOldOutput)
         ::close(ready[0]);
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // A runner started in the background may hand us SIGINT ignored,
+        // which the cleanup rightly leaves alone.
+        std::signal(GetParam().signalNumber, SIG_DFL);
         installTemporaryFileCleanup();
         const auto tellAndWait = [&ready]() {
             if (::write(ready[1], "w", 1) != 1)
