@@ -174,6 +174,15 @@ TEST_F(CliOutputTest, closedPipeWithBrokenPipeIgnoredIsACleanFailure)
     EXPECT_EQ(entries(), before);
 }
 
+TEST_F(CliOutputTest, helpTellsOfStandardOutputHardLinksAndTheFolder)
+{
+    const QString help = QString::fromUtf8(runCli({QStringLiteral("--help")}).out);
+    for (const char *text :
+         {"- writes to standard output", "other hard links to the old file keep the old",
+          "the folder must allow new files", "/dev/stdout are", "- 表示写到标准输出", "硬链接"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+}
+
 // Whether the program has its new output open: an unnamed file in the
 // output's folder or a hidden one.
 bool hasNewOutputOpen(qint64 pid, const QString &folder)
