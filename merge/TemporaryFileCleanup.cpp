@@ -21,7 +21,8 @@ struct Slot {
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Runs write one output at a time; a few more allow for a window and tests.
+// A run writes one output at a time; the rest are room for runs on other
+// threads.
 std::array<Slot, 8> g_temporaries;
 
 constexpr std::array<int, 5> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
