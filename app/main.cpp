@@ -1,6 +1,7 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/Skin.h"
+#include "merge/TemporaryFileCleanup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    installTemporaryFileCleanup();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(Skin::applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("txtmerge"));

@@ -3,6 +3,7 @@
 #include "merge/MergeCommand.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
+#include "merge/TemporaryFileCleanup.h"
 
 #include <QCoreApplication>
 
@@ -42,6 +43,7 @@ QList<MergeRow> rowsOf(const QStringList &files)
 
 int main(int argc, char **argv)
 {
+    installTemporaryFileCleanup();
     QCoreApplication app(argc, argv);
     const CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (command.action) {
@@ -65,6 +67,8 @@ int main(int argc, char **argv)
     settings.withBlankLine = command.addBlankLine;
     settings.withoutDuplicates = command.removeDuplicates;
     settings.constantDuringRun = true;
+    // "-" is standard output, for pipelines; "./-" is a file of that name.
+    settings.toStandardOutput = command.output == u"-";
     splitOutputPath(command.output, settings);
 
     // The window's checks: a name that is only blanks, and fewer than two files.
@@ -87,6 +91,7 @@ int main(int argc, char **argv)
         print(stderr, failure + u'\n');
         return 1;
     }
-    print(stdout, *status + u'\n');
+    // The merged bytes own standard output when they go there.
+    print(settings.toStandardOutput ? stderr : stdout, *status + u'\n');
     return 0;
 }

@@ -32,6 +32,11 @@ EFCreateError::EFCreateError(const QString &path, int errorNumber)
 {
 }
 
+EFCreateError::EFCreateError(const QString &path, const QString &reason)
+    : Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(displayName(path), reason))
+{
+}
+
 QString EFCreateError::className() const
 {
     return QStringLiteral("EFCreateError");
@@ -42,9 +47,24 @@ EWriteError::EWriteError()
 {
 }
 
+EWriteError::EWriteError(const QString &path, int errorNumber)
+    : EWriteError()
+{
+    m_path = path;
+    m_errorNumber = errorNumber;
+}
+
 QString EWriteError::className() const
 {
     return QStringLiteral("EWriteError");
+}
+
+QString EWriteError::detail() const
+{
+    if (m_errorNumber == 0)
+        return {};
+    return QStringLiteral("Output: ") + displayName(m_path) + QStringLiteral(": ")
+           + systemErrorText(m_errorNumber);
 }
 
 EOutOfMemory::EOutOfMemory()
@@ -72,5 +92,6 @@ QString systemErrorText(int errorNumber)
 QString errorBoxText(const Exception &failure)
 {
     return QStringLiteral("ClassName: ") + failure.className() + u'\r' + QStringLiteral("Message: ")
-           + failure.message();
+           + failure.message()
+           + (failure.detail().isEmpty() ? QString() : u'\r' + failure.detail());
 }

@@ -12,6 +12,8 @@ public:
     explicit Exception(QString message);
     virtual QString className() const;
     const QString &message() const { return m_message; }
+    // More about the failure, for a line below the message; often empty.
+    virtual QString detail() const { return {}; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
@@ -30,13 +32,25 @@ class EFCreateError : public Exception {
 public:
     // "Cannot create file "<path>". <system text>", the path as displayName shows it
     EFCreateError(const QString &path, int errorNumber);
+    // "Cannot create file "<path>". <reason>", for a refusal that is ours,
+    // not the system's.
+    EFCreateError(const QString &path, const QString &reason);
     QString className() const override;
 };
 
 class EWriteError : public Exception {
 public:
     EWriteError();
+    // The same message; the file and the system's reason go in detail().
+    EWriteError(const QString &path, int errorNumber);
     QString className() const override;
+    // "Output: <path>: <system text>", or empty when neither is known.
+    QString detail() const override;
+    int errorNumber() const { return m_errorNumber; }
+
+private:
+    QString m_path;
+    int m_errorNumber = 0;
 };
 
 class EOutOfMemory : public Exception {
@@ -49,5 +63,6 @@ public:
 // periods at its end.
 QString systemErrorText(int errorNumber);
 
-// "ClassName: " + class + CR + "Message: " + message
+// "ClassName: " + class + CR + "Message: " + message, then CR + detail
+// when there is one.
 QString errorBoxText(const Exception &failure);

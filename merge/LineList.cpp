@@ -209,11 +209,11 @@ void LineList::LoadFromFile(const QString &path, const Codec &codec)
     });
 }
 
-void LineList::SaveToFile(const QString &path, const Codec &codec,
+void LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
                           const std::function<void()> &betweenChunks) const
 {
     translateOutOfMemory([&]() {
-        AtomicFile file(path);
+        AtomicFile file(target);
         file.write(codec.bom());
         TextEncoder encoder(codec);
         QString chunk;

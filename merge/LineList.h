@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merge/OutputTarget.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -89,7 +91,7 @@ public:
     // the file only once all of it is written.
     // betweenChunks, when given, runs after each piece of about a megabyte
     // is written: a window lets waiting events run there.
-    void SaveToFile(const QString &path, const Codec &codec,
+    void SaveToFile(const OutputTarget &target, const Codec &codec,
                     const std::function<void()> &betweenChunks = {}) const;
 
 private:

@@ -24,4 +24,7 @@ public:
     // values, not a window's controls): the run may then write the output
     // while it reads the files.
     virtual bool canChangeDuringRun() const { return true; }
+    // True when the merged bytes go to standard output instead of the path
+    // above (a pipeline); nothing is then replaced.
+    virtual bool outputToStandardOutput() const { return false; }
 };

@@ -178,10 +178,12 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
     }
 }
 
-QString MergeRun::outputPath() const
+OutputTarget MergeRun::outputTarget() const
 {
-    return m_options.outputFolder() + QDir::separator() + m_options.outputName()
-           + m_options.outputExtension();
+    if (m_options.outputToStandardOutput())
+        return OutputTarget::standardOutput();
+    return QString(m_options.outputFolder() + QDir::separator() + m_options.outputName()
+                   + m_options.outputExtension());
 }
 
 void MergeRun::streamRows(const QList<MergeRow> &rows)
@@ -189,7 +191,7 @@ void MergeRun::streamRows(const QList<MergeRow> &rows)
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
-    StreamedOutput output(outputPath(), Codec::forEncoding(m_options.encoding()));
+    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()));
     const QString blankLine = QStringLiteral("     ");
     QStringList paths;
     for (const MergeRow &row : rows)
@@ -227,5 +229,5 @@ void MergeRun::writeOutput(LineList &merged)
             lastPump = std::chrono::steady_clock::now();
         }
     };
-    merged.SaveToFile(outputPath(), Codec::forEncoding(m_options.encoding()), pumpNowAndThen);
+    merged.SaveToFile(outputTarget(), Codec::forEncoding(m_options.encoding()), pumpNowAndThen);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merge/OutputTarget.h"
+
 #include <QList>
 #include <QString>
 
@@ -46,7 +48,7 @@ public:
 
 private:
     std::optional<QString> guarded(const std::function<void()> &work);
-    QString outputPath() const;
+    OutputTarget outputTarget() const;
     void mergeRows(const QList<MergeRow> &rows, LineList &merged);
     void streamRows(const QList<MergeRow> &rows);
     void writeOutput(LineList &merged);

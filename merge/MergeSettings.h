@@ -14,6 +14,7 @@ struct MergeSettings final : MergeOptions {
     // The caller's promise that none of the above changes while a run goes
     // on (a command line), which lets the run write as it reads.
     bool constantDuringRun = false;
+    bool toStandardOutput = false;
 
     bool addFileName() const override { return withFileName; }
     bool addBlankLine() const override { return withBlankLine; }
@@ -23,4 +24,5 @@ struct MergeSettings final : MergeOptions {
     QString outputName() const override { return name; }
     QString outputExtension() const override { return extension; }
     bool canChangeDuringRun() const override { return !constantDuringRun; }
+    bool outputToStandardOutput() const override { return toStandardOutput; }
 };

@@ -6,10 +6,10 @@
 #include "merge/LineList.h"
 #include "merge/Utf8Validation.h"
 
-StreamedOutput::StreamedOutput(const QString &path, const Codec &codec)
+StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec)
     : m_codec(codec)
     , m_identity(CodePageIdentity::forCodec(codec))
-    , m_file(path)
+    , m_file(target)
     , m_encoder(codec)
 {
     m_file.write(codec.bom());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/FileShape.h"
+#include "merge/OutputTarget.h"
 #include "merge/TextEncoder.h"
 #include "merge/WriteBehindFile.h"
 
@@ -22,8 +23,8 @@ class CodePageIdentity;
 // CR LF; any other is decoded and encoded again line by line.
 class StreamedOutput {
 public:
-    // Creates the temporary file beside path and writes the codec's mark.
-    StreamedOutput(const QString &path, const Codec &codec);
+    // Creates the temporary file beside the target and writes the codec's mark.
+    StreamedOutput(const OutputTarget &target, const Codec &codec);
     ~StreamedOutput();
     StreamedOutput(const StreamedOutput &) = delete;
     StreamedOutput &operator=(const StreamedOutput &) = delete;

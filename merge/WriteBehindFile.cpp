@@ -15,8 +15,8 @@ constexpr qsizetype kMostQueued = qsizetype(16) << 20;
 
 } // namespace
 
-WriteBehindFile::WriteBehindFile(const QString &targetPath)
-    : m_file(targetPath)
+WriteBehindFile::WriteBehindFile(const OutputTarget &target)
+    : m_file(target)
 {
     m_current.resize(kBlockSize);
     try {

@@ -20,7 +20,7 @@
 class WriteBehindFile {
 public:
     // EFCreateError as for AtomicFile.
-    explicit WriteBehindFile(const QString &targetPath);
+    explicit WriteBehindFile(const OutputTarget &target);
     // Without commit() the temporary file is removed, the target untouched.
     ~WriteBehindFile();
     WriteBehindFile(const WriteBehindFile &) = delete;

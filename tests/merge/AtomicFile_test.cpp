@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "No such file or directory"},
                       CreateFailureCase{"TargetIsFolder", "folder", "Is a directory"},
                       CreateFailureCase{"TargetIsLinkToFolder", "folderlink", "Is a directory"},
-                      CreateFailureCase{"TargetIsFifo", "fifo", "Invalid argument"},
+                      CreateFailureCase{"TargetIsFifo", "fifo", "Not a regular file"},
                       CreateFailureCase{"FolderIsAFile", "fifo/out.txt", "Not a directory"}),
     [](const auto &info) { return std::string(info.param.name); });
 
