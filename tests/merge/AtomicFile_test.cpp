@@ -4,6 +4,7 @@
 #include "merge/LineList.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,15 +221,13 @@ TEST_F(AtomicFileTest, refusedWriteKeepsTheOldFile)
     EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
 }
 
-// Permission bits do not stop root, so the refusals run in a child that has
-// become an ordinary user.
-int asOrdinaryUser()
+// Permission bits do not stop root, so the refusals are checked as an
+// ordinary user (asUnprivileged).
+void skipUnless(Unprivileged result, const QString &folder)
 {
-    if (::geteuid() != 0)
-        return 0;
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-        return -1;
-    return 0;
+    if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
+        GTEST_SKIP() << unprivilegedSkipReason(result, folder);
+    EXPECT_EQ(result, Unprivileged::Passed);
 }
 
 TEST_F(AtomicFileTest, readOnlyFolderIsRefused)
@@ -237,21 +236,17 @@ TEST_F(AtomicFileTest, readOnlyFolderIsRefused)
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0555), 0);
     const QString target = path("locked/out.txt");
-    const int code = inChild([&target]() {
-        if (asOrdinaryUser() != 0)
-            return 2;
+    const Unprivileged result = asUnprivileged(m_dir.path(), [&target]() {
         try {
             AtomicFile file(target);
         } catch (const EFCreateError &failure) {
             return failure.message()
-                           == QStringLiteral("Cannot create file \"") + target
-                                  + QStringLiteral("\". Permission denied")
-                       ? 42
-                       : 3;
+                   == QStringLiteral("Cannot create file \"") + target
+                          + QStringLiteral("\". Permission denied");
         }
-        return 1;
+        return false;
     });
-    EXPECT_EQ(code, 42);
+    skipUnless(result, m_dir.path());
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
@@ -261,17 +256,15 @@ TEST_F(AtomicFileTest, readOnlyTargetIsRefusedInWritableFolder)
     const QString target = path("out.txt");
     writeAll(target, "old");
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
-    const int code = inChild([&target]() {
-        if (asOrdinaryUser() != 0)
-            return 2;
+    const Unprivileged result = asUnprivileged(m_dir.path(), [&target]() {
         try {
             AtomicFile file(target);
         } catch (const EFCreateError &failure) {
-            return failure.message().endsWith(QStringLiteral("\". Permission denied")) ? 42 : 3;
+            return failure.message().endsWith(QStringLiteral("\". Permission denied"));
         }
-        return 1;
+        return false;
     });
-    EXPECT_EQ(code, 42);
+    skipUnless(result, m_dir.path());
     EXPECT_EQ(readAll(target), QByteArray("old"));
     EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
 }

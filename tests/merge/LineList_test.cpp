@@ -2,6 +2,7 @@
 #include "merge/Exceptions.h"
 #include "merge/LineList.h"
 #include "support/QtPrinters.h"
+#include "support/Unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -251,27 +252,20 @@ TEST(ReadFileBytesTest, unreadableFileRaisesPermissionDenied)
     file.write("secret");
     file.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
-    // Permission bits do not stop root, so the read runs in a child that
-    // has become an ordinary user.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
+    // Permission bits do not stop root: the read is done as an ordinary user.
+    const Unprivileged result = asUnprivileged(dir.path(), [&path]() {
         try {
             readFileBytes(path);
         } catch (const EFOpenError &failure) {
-            ::_exit(failure.message()
-                            == QStringLiteral("Cannot open file \"") + path
-                                   + QStringLiteral("\". Permission denied")
-                        ? 42
-                        : 3);
+            return failure.message()
+                   == QStringLiteral("Cannot open file \"") + path
+                          + QStringLiteral("\". Permission denied");
         }
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 42);
+        return false;
+    });
+    if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
+        GTEST_SKIP() << unprivilegedSkipReason(result, dir.path());
+    EXPECT_EQ(result, Unprivileged::Passed);
 }
 
 TEST(ReadFileBytesTest, readsEveryByte)
