@@ -10,6 +10,7 @@
 #include "merge/TemporaryFileCleanup.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,13 +309,12 @@ TEST_F(OutputSafetyTest, folderWithoutNewFilesIsNamedWhenTheOutputItselfIsWritab
         QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". The folder \"")
         + path(QStringLiteral("locked"))
         + QStringLiteral("\" does not allow new files; txtmerge replaces the output in one piece");
-    const int code = inChild([&]() {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            return 2;
-        return createFailure(target) == expected ? 42 : 3;
-    });
-    EXPECT_EQ(code, 42);
+    const Unprivileged result =
+        asUnprivileged(m_dir.path(), [&]() { return createFailure(target) == expected; });
     ASSERT_EQ(::chmod(locked.constData(), 0755), 0);
+    if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
+        GTEST_SKIP() << unprivilegedSkipReason(result, m_dir.path());
+    EXPECT_EQ(result, Unprivileged::Passed);
     EXPECT_EQ(readFile(QStringLiteral("locked/out.txt")), QByteArray("old"));
     EXPECT_EQ(entries(QStringLiteral("locked")), QStringList{QStringLiteral("out.txt")});
 }
