@@ -20,9 +20,10 @@ quint64 asciiLowered(quint64 word)
     return word | ((fromA & ~pastZ & (kLanes * 0x80)) >> 2);
 }
 
-} // namespace
-
-LineHash lineHash(QStringView line, bool asciiCaseFolds, quint64 seed)
+// Inlined into the loop of firstOfEachText: a call would cost a tenth of
+// the hash.
+[[gnu::always_inline]] inline LineHash hashOfLine(QStringView line, bool asciiCaseFolds,
+                                                  quint64 seed)
 {
     constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
     const auto *bytes = reinterpret_cast<const unsigned char *>(line.utf16());
@@ -54,6 +55,13 @@ LineHash lineHash(QStringView line, bool asciiCaseFolds, quint64 seed)
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ULL;
     return {hash ^ (hash >> 33), folded};
+}
+
+} // namespace
+
+LineHash lineHash(QStringView line, bool asciiCaseFolds, quint64 seed)
+{
+    return hashOfLine(line, asciiCaseFolds, seed);
 }
 
 namespace {
@@ -119,7 +127,7 @@ std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds,
     std::fill(std::begin(likelyMatch), std::end(likelyMatch), kEmpty);
     const auto shortHash = [](quint64 full) { return quint32(full ^ (full >> 32)); };
     const auto hashAhead = [&](std::size_t j) {
-        hashes[j % kWindow] = lineHash(lines.at(qsizetype(j)), asciiCaseFolds, seed);
+        hashes[j % kWindow] = hashOfLine(lines.at(qsizetype(j)), asciiCaseFolds, seed);
         __builtin_prefetch(&table[hashes[j % kWindow].value & mask]);
     };
     for (std::size_t j = 0; j < std::min(count, kSlotAhead); ++j)
