@@ -20,8 +20,8 @@ quint64 asciiLowered(quint64 word)
     return word | ((fromA & ~pastZ & (kLanes * 0x80)) >> 2);
 }
 
-// Inlined into the loop of firstOfEachText: a call would cost a tenth of
-// the hash.
+// Inlined into the loop of firstOfEachText, where a call for each line was
+// measurable.
 [[gnu::always_inline]] inline LineHash hashOfLine(QStringView line, bool asciiCaseFolds,
                                                   quint64 seed)
 {
@@ -50,6 +50,9 @@ quint64 asciiLowered(quint64 word)
     }
     const bool folded = asciiCaseFolds && high == 0;
     quint64 hash = folded ? lowered : exact;
+    // MurmurHash3's 64-bit finaliser: every bit of the state, and so of the
+    // seed, reaches the low bits that pick the slot. With a lighter one, lines
+    // made to collide under one seed still crowded together under others.
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 33;
