@@ -52,7 +52,8 @@ quint64 asciiLowered(quint64 word)
     quint64 hash = folded ? lowered : exact;
     // MurmurHash3's 64-bit finaliser: every bit of the state, and so of the
     // seed, reaches the low bits that pick the slot. With a lighter one, lines
-    // made to collide under one seed still crowded together under others.
+    // made to collide under one seed still crowded together under its
+    // complement.
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     hash ^= hash >> 33;
