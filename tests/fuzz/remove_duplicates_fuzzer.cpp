@@ -18,7 +18,7 @@ namespace {
 
 const Collation &collationFor(uint8_t pick)
 {
-    static const char *const locales[] = {"zh_CN", "en_US", "", "de_DE", "ja_JP"};
+    static const char *const locales[] = {"zh_CN", "en_US", "", "de_DE", "ja_JP", "th_TH"};
     static std::unique_ptr<Collation> collations[std::size(locales)];
     const size_t i = pick % std::size(locales);
     if (!collations[i])
