@@ -25,14 +25,17 @@ public:
     int codePage() const { return m_codePage; }
     QByteArrayView bom() const;
 
-    // Decodes bytes that follow the mark (the caller skips it). UTF-8 is
-    // strict: anything not well-formed gives the empty text. UTF-16 passes
-    // unpaired surrogates through and drops an odd last byte. The code pages
-    // give U+FFFD for bytes that do not decode. Never fails.
+    // Decodes bytes that follow the mark (the caller skips it), however many.
+    // UTF-8 is strict: anything not well-formed gives the empty text. UTF-16
+    // passes unpaired surrogates through and drops an odd last byte. The code
+    // pages give U+FFFD for bytes that do not decode; UTF-7 takes any ASCII
+    // character outside a base64 run as itself. Bad input is no failure:
+    // only ICU failing in itself throws (EEncodingError, naming no file).
     QString decode(QByteArrayView bytes) const;
 
-    // Encodes text without a mark. A character the code page cannot hold
-    // becomes "?" (U+FFFD in UTF-8 for an unpaired surrogate); never fails.
+    // Encodes text without a mark, however long. A character the code page
+    // cannot hold becomes "?" (U+FFFD in UTF-8 for an unpaired surrogate);
+    // fails as decode does.
     QByteArray encode(QStringView text) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "merge/Exceptions.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 #include <unicode/uset.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,37 @@ int32_t icuLength(QStringView text)
     return static_cast<int32_t>(text.size());
 }
 
+// Only what picks a locale's order: language, script and territory. A
+// variant or keyword from outside could change what is equal ("en_US_POSIX"
+// tells capitals from small letters; "en-u-ka-shifted" ignores spaces).
+QByteArray languageScriptTerritory(const QByteArray &id)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    char icuId[ULOC_FULLNAME_CAPACITY] = {};
+    if (id.contains('-')) {
+        // A BCP 47 tag such as "en-u-ka-shifted".
+        uloc_forLanguageTag(id.constData(), icuId, int32_t(sizeof icuId), nullptr, &status);
+    } else {
+        qstrncpy(icuId, id.constData(), sizeof icuId);
+    }
+    char language[ULOC_LANG_CAPACITY] = {};
+    char script[ULOC_SCRIPT_CAPACITY] = {};
+    char territory[ULOC_COUNTRY_CAPACITY] = {};
+    uloc_getLanguage(icuId, language, int32_t(sizeof language), &status);
+    uloc_getScript(icuId, script, int32_t(sizeof script), &status);
+    uloc_getCountry(icuId, territory, int32_t(sizeof territory), &status);
+    if (U_FAILURE(status) || !*language)
+        return {};
+    // Through pointers: a whole array would be taken with its zero bytes.
+    QByteArray result(static_cast<const char *>(language));
+    for (const char *part :
+         {static_cast<const char *>(script), static_cast<const char *>(territory)}) {
+        if (*part)
+            result += '_' + QByteArray(part);
+    }
+    return result;
+}
+
 } // namespace
 
 Collation::Collation(const QByteArray &localeId)
@@ -42,7 +75,23 @@ Collation::Collation(const QByteArray &localeId)
         if (U_FAILURE(status))
             throw std::bad_alloc();
     }
-    ucol_setStrength(m_collator, UCOL_SECONDARY);
+    // What counts as equal is ours, whatever the locale's data or the id's
+    // keywords would set: Thai, for one, ignores spaces and punctuation, and
+    // "en-u-kc-true" would tell letter case apart. The locale chooses only the
+    // order (normalization stays as the locale has it: it changes no
+    // equality of the text we are given).
+    const std::pair<UColAttribute, UColAttributeValue> equality[] = {
+        {UCOL_STRENGTH, UCOL_SECONDARY},
+        {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
+        {UCOL_CASE_LEVEL, UCOL_OFF},
+        {UCOL_NUMERIC_COLLATION, UCOL_OFF},
+    };
+    for (const auto &[attribute, value] : equality)
+        ucol_setAttribute(m_collator, attribute, value, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(m_collator);
+        throw std::bad_alloc();
+    }
 }
 
 Collation::Collation(const Collation &other)
@@ -76,7 +125,7 @@ QByteArray Collation::userLocaleId()
         value.truncate(at);
     if (value == "C" || value == "POSIX")
         value.clear();
-    return value;
+    return languageScriptTerritory(value);
 }
 
 Collation Collation::forUserLocale()

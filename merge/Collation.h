@@ -11,8 +11,8 @@ struct UCollator;
 
 // The comparison of duplicate removal: the collation of a locale at secondary
 // strength, so letter case and full-width/half-width forms do not count while
-// accents, spaces and punctuation do; the order is the locale's (pinyin for
-// Chinese).
+// accents, spaces and punctuation do, in every locale; the order is the
+// locale's (pinyin for Chinese).
 class Collation {
 public:
     // An ICU locale id such as "zh_CN" or "en_US"; "" is the root locale.
@@ -23,7 +23,8 @@ public:
     Collation &operator=(const Collation &) = delete;
 
     // The user's locale for collation, from LC_ALL, else LC_COLLATE, else
-    // LANG; unset, "C" and "POSIX" give the root locale.
+    // LANG; unset, "C" and "POSIX" give the root locale. Only its language,
+    // script and territory are kept.
     static Collation forUserLocale();
     static QByteArray userLocaleId();
 

@@ -67,6 +67,26 @@ QString EWriteError::detail() const
            + systemErrorText(m_errorNumber);
 }
 
+EEncodingError::EEncodingError(const QString &converter, const QString &reason, const QString &path)
+    : Exception(path.isEmpty() ? QStringLiteral("Cannot convert with %1: %2").arg(converter, reason)
+                               : QStringLiteral("Cannot convert file \"%1\" with %2: %3")
+                                     .arg(displayName(path), converter, reason))
+    , m_converter(converter)
+    , m_reason(reason)
+    , m_path(path)
+{
+}
+
+QString EEncodingError::className() const
+{
+    return QStringLiteral("EEncodingError");
+}
+
+EEncodingError EEncodingError::inFile(const QString &path) const
+{
+    return m_path.isEmpty() ? EEncodingError(m_converter, m_reason, path) : *this;
+}
+
 EOutOfMemory::EOutOfMemory()
     : Exception(QStringLiteral("Out of memory"))
 {

@@ -53,6 +53,32 @@ private:
     int m_errorNumber = 0;
 };
 
+// A code-page converter that failed for a reason other than memory.
+class EEncodingError : public Exception {
+public:
+    // "Cannot convert file "<path>" with <converter>: <ICU's error name>"; the
+    // part about the file is left out while path is empty.
+    EEncodingError(const QString &converter, const QString &reason, const QString &path = {});
+    QString className() const override;
+    // The same failure, naming path unless it names a file already.
+    EEncodingError inFile(const QString &path) const;
+
+private:
+    QString m_converter;
+    QString m_reason;
+    QString m_path;
+};
+
+// Runs action; an EEncodingError from it that names no file yet names path.
+template<class Action> auto namingFileInEncodingErrors(const QString &path, Action action)
+{
+    try {
+        return action();
+    } catch (const EEncodingError &failure) {
+        throw failure.inFile(path);
+    }
+}
+
 class EOutOfMemory : public Exception {
 public:
     EOutOfMemory();

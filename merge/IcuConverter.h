@@ -7,9 +7,15 @@
 
 struct UConverter;
 
+// ICU converts at most 2^31 - 1 bytes and 2^30 - 1 UTF-16 units in one call:
+// longer texts go through in pieces of this many bytes or units.
+inline constexpr qsizetype kIcuPiece = qsizetype(1) << 28;
+
 // An open ICU converter for the code-page codecs. Bytes that do not decode
 // become U+FFFD; characters the code page cannot hold become the given
-// substitute, or ICU's own for the converter when there is none.
+// substitute, or ICU's own for the converter when there is none. UTF-7 reads
+// leniently: an ASCII character outside a base64 run is itself, "\" and "~"
+// included. A failure of ICU other than memory throws EEncodingError.
 class IcuConverter {
 public:
     IcuConverter(const char *name, const char *substitute);
@@ -17,11 +23,17 @@ public:
     IcuConverter(const IcuConverter &) = delete;
     IcuConverter &operator=(const IcuConverter &) = delete;
 
-    QString decode(QByteArrayView bytes);
-    // Appends the bytes of one piece; flush after the last piece so that a
-    // stateful encoding (UTF-7) closes what it has open.
-    void encode(QStringView text, QByteArray &out, bool flush);
+    // The whole of bytes, handed to ICU at most piece bytes at a time; the
+    // text is the same whatever the piece size.
+    QString decode(QByteArrayView bytes, qsizetype piece = kIcuPiece);
+    // Appends the bytes of one text, handed to ICU at most piece units at a
+    // time; flush after the last text so that a stateful encoding (UTF-7)
+    // closes what it has open.
+    void encode(QStringView text, QByteArray &out, bool flush, qsizetype piece = kIcuPiece);
 
 private:
+    [[noreturn]] void fail(int error) const;
+
+    const char *m_name;
     UConverter *m_converter = nullptr;
 };

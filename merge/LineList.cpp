@@ -201,7 +201,7 @@ void LineList::LoadFromFile(const QString &path, const Codec &codec)
             QByteArrayView content(bytes);
             if (content.startsWith(codec.bom()))
                 content = content.sliced(codec.bom().size());
-            text = codec.decode(content);
+            text = namingFileInEncodingErrors(path, [&]() { return codec.decode(content); });
         }
         m_text = std::move(text);
         char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
@@ -220,7 +220,7 @@ void LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
         chunk.reserve(kSaveChunkChars);
         QByteArray bytes;
         const auto flush = [&]() {
-            encoder.encode(chunk, bytes);
+            namingFileInEncodingErrors(target.path, [&]() { encoder.encode(chunk, bytes); });
             file.write(bytes);
             bytes.resize(0);
             chunk.resize(0);
@@ -242,7 +242,7 @@ void LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
             put(u"\r\n");
         }
         flush();
-        encoder.finish(bytes);
+        namingFileInEncodingErrors(target.path, [&]() { encoder.finish(bytes); });
         file.write(bytes);
         file.commit();
     });

@@ -156,7 +156,7 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
                 QByteArrayView body(bytes);
                 if (!codec.bom().isEmpty() && body.startsWith(codec.bom()))
                     body = body.sliced(codec.bom().size());
-                text = codec.decode(body);
+                text = namingFileInEncodingErrors(path, [&]() { return codec.decode(body); });
             }
             const QString blankLine = QStringLiteral("     ");
             if (m_options.addFileName()) {
@@ -204,7 +204,8 @@ void MergeRun::streamRows(const QList<MergeRow> &rows)
             progress.bytesRead += file->bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            output.appendFile(file->bytes, file->shape);
+            namingFileInEncodingErrors(path,
+                                       [&]() { output.appendFile(file->bytes, file->shape); });
             if (m_options.addBlankLine())
                 output.appendLine(blankLine);
         }

@@ -1,7 +1,10 @@
 #include "merge/RemoveDuplicates.h"
 
 #include "merge/Collation.h"
+#include "merge/IdenticalLines.h"
 #include "merge/LineList.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdint>
@@ -295,159 +298,6 @@ void sortByKeyInParallel(std::vector<SortEntry> &entries, const SortKeys &keys)
         std::rethrow_exception(failure);
 }
 
-// Four UTF-16 units of ASCII characters with the capital letters made small:
-// in each 16-bit lane, bit 7 of u + 0x3F is set from 'A' on and bit 7 of
-// u + 0x25 from past 'Z' on; units below 0x80 never carry into the next lane.
-constexpr quint64 kLanes = 0x0001000100010001ULL;
-
-quint64 asciiLowered(quint64 word)
-{
-    const quint64 fromA = word + kLanes * (0x80 - 'A');
-    const quint64 pastZ = word + kLanes * (0x80 - 'Z' - 1);
-    return word | ((fromA & ~pastZ & (kLanes * 0x80)) >> 2);
-}
-
-// A line's hash, of its text as it stands, or, for a line of ASCII characters
-// alone when asciiCaseFolds, with its capitals made small. Equal hashes are
-// checked by comparing the lines, so the hash needs only to spread well.
-struct LineHash {
-    quint64 value;
-    bool folded; // the line is ASCII alone and its case was left out
-};
-
-LineHash lineHash(QStringView line, bool asciiCaseFolds)
-{
-    constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(line.utf16());
-    std::size_t size = std::size_t(line.size()) * 2;
-    quint64 exact = size * kMultiplier;
-    quint64 lowered = exact;
-    quint64 high = 0; // any bits of a unit at or above 0x80
-    const auto add = [&](quint64 word) {
-        high |= word & (kLanes * 0xFF80);
-        exact = (exact ^ word) * kMultiplier;
-        exact ^= exact >> 29;
-        lowered = (lowered ^ asciiLowered(word)) * kMultiplier;
-        lowered ^= lowered >> 29;
-    };
-    for (; size >= 8; size -= 8, bytes += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes, 8);
-        add(word);
-    }
-    if (size > 0) {
-        quint64 word = 0;
-        std::memcpy(&word, bytes, size);
-        add(word);
-    }
-    const bool folded = asciiCaseFolds && high == 0;
-    quint64 hash = folded ? lowered : exact;
-    hash ^= hash >> 32;
-    hash *= 0xD6E8FEB86659FD93ULL;
-    return {hash ^ (hash >> 32), folded};
-}
-
-// Whether the lines are the same but for the case of ASCII letters; the
-// first is of ASCII characters alone. Four units at a time, without a branch
-// on each letter: lines that differ in case differ at every other letter.
-bool sameButAsciiCase(QStringView asciiLine, QStringView other)
-{
-    if (asciiLine.size() != other.size())
-        return false;
-    const auto *a = reinterpret_cast<const char *>(asciiLine.utf16());
-    const auto *b = reinterpret_cast<const char *>(other.utf16());
-    const auto sameWords = [](quint64 asciiWord, quint64 word) {
-        return (word & (kLanes * 0xFF80)) == 0 && asciiLowered(asciiWord) == asciiLowered(word);
-    };
-    std::size_t size = std::size_t(asciiLine.size()) * 2;
-    for (; size >= 8; size -= 8, a += 8, b += 8) {
-        quint64 wordA, wordB;
-        std::memcpy(&wordA, a, 8);
-        std::memcpy(&wordB, b, 8);
-        if (!sameWords(wordA, wordB))
-            return false;
-    }
-    quint64 wordA = 0, wordB = 0;
-    std::memcpy(&wordA, a, size);
-    std::memcpy(&wordB, b, size);
-    return sameWords(wordA, wordB);
-}
-
-// The first line of each set of lines with identical text, in list order.
-// Identical lines always fall into one group, whose first line in list order
-// is the one kept, so the others need neither a sort key nor a place in the
-// sort: in keyword and address lists they are most of the lines. When
-// asciiCaseFolds (the collation tells ASCII letters apart only by more than
-// their case), lines of ASCII characters alone that differ only in case are
-// one set too.
-std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds)
-{
-    const auto count = std::size_t(lines.count());
-    std::size_t capacity = 16;
-    while (capacity < count + count / 2)
-        capacity *= 2;
-    struct Slot {
-        quint32 hash;
-        quint32 line;
-    };
-    constexpr quint32 kEmpty = UINT32_MAX;
-    std::vector<Slot> table(capacity, Slot{0, kEmpty});
-    const std::size_t mask = capacity - 1;
-    std::vector<quint32> firsts;
-    firsts.reserve(count);
-    // The table and the text are far larger than the caches. Each line's slot
-    // is fetched 16 lines ahead; where the slot already holds a line with the
-    // same hash (most often the line this one repeats), that line's place and
-    // then its text are fetched 8 and 4 lines ahead. The memory waits then
-    // overlap instead of adding up; what is fetched is only a guess, the
-    // lines are still taken in order below.
-    constexpr std::size_t kSlotAhead = 16, kBoundsAhead = 8, kTextAhead = 4;
-    constexpr std::size_t kWindow = 32; // a power of two above kSlotAhead
-    LineHash hashes[kWindow];
-    quint32 likelyMatch[kWindow];
-    std::fill(std::begin(likelyMatch), std::end(likelyMatch), kEmpty);
-    const auto shortHash = [](quint64 full) { return quint32(full ^ (full >> 32)); };
-    const auto hashAhead = [&](std::size_t j) {
-        hashes[j % kWindow] = lineHash(lines.at(qsizetype(j)), asciiCaseFolds);
-        __builtin_prefetch(&table[hashes[j % kWindow].value & mask]);
-    };
-    for (std::size_t j = 0; j < std::min(count, kSlotAhead); ++j)
-        hashAhead(j);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kSlotAhead < count)
-            hashAhead(i + kSlotAhead);
-        if (i + kBoundsAhead < count) {
-            const std::size_t k = (i + kBoundsAhead) % kWindow;
-            const Slot &slot = table[hashes[k].value & mask];
-            likelyMatch[k] = kEmpty;
-            if (slot.line != kEmpty && slot.hash == shortHash(hashes[k].value)) {
-                likelyMatch[k] = slot.line;
-                lines.prefetchBounds(slot.line);
-            }
-        }
-        if (i + kTextAhead < count && likelyMatch[(i + kTextAhead) % kWindow] != kEmpty)
-            lines.prefetchText(likelyMatch[(i + kTextAhead) % kWindow]);
-
-        const QStringView line = lines.at(qsizetype(i));
-        const quint64 fullHash = hashes[i % kWindow].value;
-        const bool folded = hashes[i % kWindow].folded;
-        const quint32 hash = shortHash(fullHash);
-        for (std::size_t slot = fullHash & mask;; slot = (slot + 1) & mask) {
-            Slot &probe = table[slot];
-            if (probe.line == kEmpty) {
-                probe = {hash, quint32(i)};
-                firsts.push_back(quint32(i));
-                break;
-            }
-            if (probe.hash == hash
-                && (folded ? sameButAsciiCase(line, lines.at(probe.line))
-                           : lines.at(probe.line) == line))
-                break;
-        }
-    }
-    return firsts;
-}
-
 } // namespace
 
 void RemoveDuplicateLines(LineList &lines)
@@ -458,13 +308,19 @@ void RemoveDuplicateLines(LineList &lines)
 
 void RemoveDuplicateLines(LineList &lines, const Collation &collation)
 {
+    RemoveDuplicateLines(lines, collation, QRandomGenerator::system()->generate64());
+}
+
+void RemoveDuplicateLines(LineList &lines, const Collation &collation, quint64 hashSeed)
+{
     const qsizetype count = lines.count();
     if (count > qsizetype(UINT32_MAX))
         throw std::bad_alloc();
 
     std::vector<qsizetype> kept;
     {
-        std::vector<quint32> candidates = firstOfEachText(lines, collation.ignoresAsciiCase());
+        std::vector<quint32> candidates =
+            firstOfEachText(lines, collation.ignoresAsciiCase(), hashSeed);
         const std::size_t items = candidates.size();
         std::vector<SortEntry> entries(items);
         std::size_t keptCount = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class Collation;
 class LineList;
 
@@ -8,3 +10,6 @@ class LineList;
 // text. The collation of the user's locale when none is given.
 void RemoveDuplicateLines(LineList &lines);
 void RemoveDuplicateLines(LineList &lines, const Collation &collation);
+// The same with the seed of the lines' hash given; the others draw one at
+// random for each call. The lines kept do not depend on it.
+void RemoveDuplicateLines(LineList &lines, const Collation &collation, quint64 hashSeed);

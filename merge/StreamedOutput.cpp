@@ -3,12 +3,14 @@
 #include "merge/CodePageIdentity.h"
 #include "merge/Codec.h"
 #include "merge/CrLfLines.h"
+#include "merge/Exceptions.h"
 #include "merge/LineList.h"
 #include "merge/Utf8Validation.h"
 
 StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec)
     : m_codec(codec)
     , m_identity(CodePageIdentity::forCodec(codec))
+    , m_path(target.path)
     , m_file(target)
     , m_encoder(codec)
 {
@@ -20,8 +22,10 @@ StreamedOutput::~StreamedOutput() = default;
 void StreamedOutput::appendLine(QStringView line)
 {
     m_encoded.resize(0);
-    m_encoder.encode(line, m_encoded);
-    m_encoder.encode(u"\r\n", m_encoded);
+    namingFileInEncodingErrors(m_path, [&]() {
+        m_encoder.encode(line, m_encoded);
+        m_encoder.encode(u"\r\n", m_encoded);
+    });
     m_file.write(m_encoded);
 }
 
@@ -106,7 +110,7 @@ void StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
 void StreamedOutput::commit()
 {
     m_encoded.resize(0);
-    m_encoder.finish(m_encoded);
+    namingFileInEncodingErrors(m_path, [&]() { m_encoder.finish(m_encoded); });
     m_file.write(m_encoded);
     m_file.commit();
 }

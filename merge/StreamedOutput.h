@@ -32,6 +32,7 @@ public:
     // One line (a name line, the five-space line), then CR LF.
     void appendLine(QStringView line);
     // The lines of a file read with the codec: its bytes, the mark included.
+    // A failure of the codec's decoding names no file: the caller knows it.
     // Long runs of them are written straight from bytes, which is kept
     // (shared) until they are.
     void appendFile(const QByteArray &bytes);
@@ -48,6 +49,7 @@ public:
 private:
     const Codec &m_codec;
     const CodePageIdentity *m_identity;
+    QString m_path; // named by a failure of the codec's encoding
     WriteBehindFile m_file;
     TextEncoder m_encoder;
     QByteArray m_encoded;

@@ -1,7 +1,8 @@
 // Duplicate removal for any lines: the result is in the collation's strict
 // order, every line has its equal in it, and of each group of equal lines the
-// first in the list's order is kept with its own text. Checked with the
-// collation's plain comparison, not the sort keys the removal uses.
+// first in the list's order is kept with its own text, whatever the seed of
+// the lines' hash. Checked with the collation's plain comparison, not the
+// sort keys the removal uses.
 
 #include "FuzzSupport.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 const Collation &collationFor(uint8_t pick)
 {
-    static const char *const locales[] = {"zh_CN", "en_US", "", "de_DE", "ja_JP"};
+    static const char *const locales[] = {"zh_CN", "en_US", "", "de_DE", "ja_JP", "th_TH"};
     static std::unique_ptr<Collation> collations[std::size(locales)];
     const size_t i = pick % std::size(locales);
     if (!collations[i])
@@ -40,6 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     splitIntoLines(text, lines);
     LineList kept = lines;
     RemoveDuplicateLines(kept, collation);
+
+    // The hash's seed changes nothing of what is kept: one fixed seed, one
+    // that the input picks.
+    for (const quint64 seed : {quint64(0), quint64(size) * 0x9E3779B97F4A7C15ULL}) {
+        LineList seeded = lines;
+        RemoveDuplicateLines(seeded, collation, seed);
+        FUZZ_CHECK(seeded.count() == kept.count());
+        for (qsizetype i = 0; i < kept.count(); ++i)
+            FUZZ_CHECK(seeded[i] == kept[i]);
+    }
 
     for (qsizetype i = 0; i + 1 < kept.count(); ++i)
         FUZZ_CHECK(collation.compare(kept[i], kept[i + 1]) < 0);

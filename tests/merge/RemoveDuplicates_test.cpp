@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/ucol.h>
+
 #include <optional>
 
 namespace {
@@ -197,16 +199,68 @@ TEST_P(UserLocaleTest, comesFromLcAllThenLcCollateThenLang)
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, UserLocaleTest,
-    ::testing::Values(LocaleEnvCase{"lcAllFirst", "zh_CN.UTF-8", "de_DE", "fr_FR", "zh_CN"},
-                      LocaleEnvCase{"lcCollateNext", nullptr, "de_DE@euro", "fr_FR", "de_DE"},
-                      LocaleEnvCase{"emptyLcAllIsUnset", "", nullptr, "fr_FR.UTF-8", "fr_FR"},
-                      LocaleEnvCase{"cIsRoot", "C", "zh_CN", "zh_CN", ""},
-                      LocaleEnvCase{"posixIsRoot", nullptr, nullptr, "POSIX", ""},
-                      LocaleEnvCase{"cUtf8IsRoot", nullptr, nullptr, "C.UTF-8", ""},
-                      LocaleEnvCase{"nothingSetIsRoot", nullptr, nullptr, nullptr, ""}),
+    ::testing::Values(
+        LocaleEnvCase{"lcAllFirst", "zh_CN.UTF-8", "de_DE", "fr_FR", "zh_CN"},
+        LocaleEnvCase{"lcCollateNext", nullptr, "de_DE@euro", "fr_FR", "de_DE"},
+        LocaleEnvCase{"emptyLcAllIsUnset", "", nullptr, "fr_FR.UTF-8", "fr_FR"},
+        LocaleEnvCase{"cIsRoot", "C", "zh_CN", "zh_CN", ""},
+        LocaleEnvCase{"posixIsRoot", nullptr, nullptr, "POSIX", ""},
+        LocaleEnvCase{"cUtf8IsRoot", nullptr, nullptr, "C.UTF-8", ""},
+        LocaleEnvCase{"nothingSetIsRoot", nullptr, nullptr, nullptr, ""},
+        LocaleEnvCase{"bcp47KeywordsLeftOut", "en-u-ka-shifted", nullptr, nullptr, "en"},
+        LocaleEnvCase{"scriptKept", "zh-Hant-TW-u-co-stroke", nullptr, nullptr, "zh_Hant_TW"},
+        LocaleEnvCase{"variantLeftOut", nullptr, "en_US_POSIX", nullptr, "en_US"}),
     [](const ::testing::TestParamInfo<LocaleEnvCase> &info) {
         return std::string(info.param.label);
     });
+
+// Lines that no locale may make equal, and a pair that every locale must.
+const QStringList kDistinctLines{QString(),
+                                 QStringLiteral(" "),
+                                 QStringLiteral("     "),
+                                 QStringLiteral("a b"),
+                                 QStringLiteral("ab"),
+                                 QStringLiteral("a-b"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("01")};
+
+void expectSpacesAndPunctuationCountAndCaseDoesNot(const char *lcAll)
+{
+    const ScopedEnv lcCollate("LC_COLLATE", nullptr);
+    const ScopedEnv lcAllValue("LC_ALL", lcAll);
+    LineList lines =
+        lineList(kDistinctLines + QStringList{QStringLiteral("a"), QStringLiteral("A")});
+    RemoveDuplicateLines(lines);
+    QStringList kept = texts(lines);
+    kept.sort();
+    QStringList expected = kDistinctLines + QStringList{QStringLiteral("a")};
+    expected.sort();
+    EXPECT_EQ(kept, expected) << "LC_ALL=" << lcAll;
+}
+
+TEST(RemoveDuplicatesTest, everyLocaleCountsSpacesAndPunctuationAndIgnoresCase)
+{
+    const int32_t count = ucol_countAvailable();
+    ASSERT_GT(count, 50);
+    for (int32_t i = 0; i < count; ++i)
+        expectSpacesAndPunctuationCountAndCaseDoesNot(ucol_getAvailable(i));
+}
+
+TEST(RemoveDuplicatesTest, localeKeywordsAndVariantsChangeNothingOfWhatIsEqual)
+{
+    for (const char *lcAll :
+         {"th_TH.UTF-8", "en-u-ka-shifted", "en-u-kc-true", "en-u-kn-true", "en_US_POSIX",
+          "th-u-ka-noignore", "de-u-co-phonebk-ks-level1", "en_US.UTF-8@colAlternate=shifted"})
+        expectSpacesAndPunctuationCountAndCaseDoesNot(lcAll);
+    // Given to the collation directly, a locale's own data cannot either.
+    const Collation thai{QByteArray("th_TH")};
+    EXPECT_NE(thai.compare(u"a b", u"ab"), 0);
+    EXPECT_NE(thai.compare(u"", u" "), 0);
+    EXPECT_EQ(thai.compare(u"a", u"A"), 0);
+    const Collation shifted{QByteArray("en@colAlternate=shifted;colCaseLevel=on")};
+    EXPECT_NE(shifted.compare(u"a-b", u"ab"), 0);
+    EXPECT_EQ(shifted.compare(u"a", u"A"), 0);
+}
 
 TEST(RemoveDuplicatesTest, userLocaleDecidesTheOrder)
 {
