@@ -77,6 +77,7 @@ unmount_all() {
   mounted=()
 }
 trap unmount_all EXIT
+trap "exit 130" INT TERM HUP
 
 # Sets root to a new copy of the pristine tree, mounted and ready.
 fresh_copy() {
