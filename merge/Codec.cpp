@@ -4,6 +4,7 @@
 #include "merge/IcuConverter.h"
 #include "merge/OutOfMemory.h"
 #include "merge/TextEncoder.h"
+#include "merge/UserLocale.h"
 #include "merge/Utf.h"
 
 #include <QByteArray>
@@ -34,26 +35,12 @@ const LocaleCodePage localeCodePages[] = {
     {"ur", nullptr, 1256}, {"et", nullptr, 1257}, {"lt", nullptr, 1257}, {"lv", nullptr, 1257},
 };
 
-QByteArray localeName()
-{
-    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        QByteArray value = qgetenv(variable);
-        if (!value.isEmpty())
-            return value;
-    }
-    return {};
-}
-
 } // namespace
 
 int ansiCodePage()
 {
-    // language[_territory][.charset][@modifier]
-    const QByteArray locale = localeName();
-    QByteArrayView name = locale;
-    const qsizetype cut = name.indexOf('.') >= 0 ? name.indexOf('.') : name.indexOf('@');
-    if (cut >= 0)
-        name = name.first(cut);
+    const QByteArray locale = localeBaseName(userLocaleName("LC_CTYPE"));
+    const QByteArrayView name = locale;
     const qsizetype underscore = name.indexOf('_');
     const QByteArrayView language = underscore >= 0 ? name.first(underscore) : name;
     const QByteArrayView territory =

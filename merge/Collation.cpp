@@ -1,6 +1,7 @@
 #include "merge/Collation.h"
 
 #include "merge/Exceptions.h"
+#include "merge/UserLocale.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -110,19 +111,7 @@ Collation::~Collation()
 
 QByteArray Collation::userLocaleId()
 {
-    QByteArray value;
-    for (const char *name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        value = qgetenv(name);
-        if (!value.isEmpty())
-            break;
-    }
-    // "zh_CN.UTF-8@modifier": the charset and modifier say nothing about order.
-    const qsizetype cut = value.indexOf('.');
-    if (cut >= 0)
-        value.truncate(cut);
-    const qsizetype at = value.indexOf('@');
-    if (at >= 0)
-        value.truncate(at);
+    QByteArray value = localeBaseName(userLocaleName("LC_COLLATE"));
     if (value == "C" || value == "POSIX")
         value.clear();
     return languageScriptTerritory(value);

@@ -19,6 +19,9 @@
 
 namespace {
 
+// Put after each file's lines when asked for: five spaces, so not an empty line.
+constexpr QStringView kBlankLine = u"     ";
+
 // Grows the merged list by half again whenever it is full, so that merging
 // tens of thousands of files, or appending name and five-space lines one by
 // one, never reallocates the whole list once per file or line. Once some
@@ -158,7 +161,6 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
                     body = body.sliced(codec.bom().size());
                 text = namingFileInEncodingErrors(path, [&]() { return codec.decode(body); });
             }
-            const QString blankLine = QStringLiteral("     ");
             if (m_options.addFileName()) {
                 const QString nameLine = NameLine(path);
                 room.ensure(1, nameLine.size() + text.size());
@@ -168,8 +170,8 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
             splitIntoLines(text, merged);
             text = QString();
             if (m_options.addBlankLine()) {
-                room.ensure(1, blankLine.size());
-                merged.append(blankLine);
+                room.ensure(1, kBlankLine.size());
+                merged.append(kBlankLine);
             }
         }
         ++progress.filesDone;
@@ -192,7 +194,6 @@ void MergeRun::streamRows(const QList<MergeRow> &rows)
     if (m_progress)
         m_progress(progress);
     StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()));
-    const QString blankLine = QStringLiteral("     ");
     QStringList paths;
     for (const MergeRow &row : rows)
         paths.append(row.folder + row.fileName);
@@ -207,7 +208,7 @@ void MergeRun::streamRows(const QList<MergeRow> &rows)
             namingFileInEncodingErrors(path,
                                        [&]() { output.appendFile(file->bytes, file->shape); });
             if (m_options.addBlankLine())
-                output.appendLine(blankLine);
+                output.appendLine(kBlankLine);
         }
         ++progress.filesDone;
         if (m_progress)
