@@ -20,7 +20,7 @@ packages=(
 optional=(ccache)
 for mode in "$@"; do
   case $mode in
-  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev) ;;
+  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format) ;;
   --bench) packages+=(locales libc-bin coreutils time) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Builds txtmerge with its tests and runs every one of them: once as built
-# normally, once under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# a short, fixed run of each fuzz target.
+# Checks the layout of every C++ file, builds txtmerge with its tests and runs
+# every one of them: once as built normally, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short, fixed run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --test
 jobs=$(nproc)
+
+echo "== format"
+# Every C++ file as .clang-format lays it out; the list is what git tracks,
+# or every source file where the tree is no git checkout.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+else
+  mapfile -t sources < <(find . -path ./build -prune -o -name '*.cpp' -print -o -name '*.h' -print)
+fi
+clang-format --dry-run -Werror "${sources[@]}"
 
 echo "== build and test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
