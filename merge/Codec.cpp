@@ -146,6 +146,18 @@ QByteArrayView Codec::bom() const
     return QByteArrayView("", 0);
 }
 
+QByteArrayView Codec::withoutMark(QByteArrayView fileBytes) const
+{
+    const QByteArrayView mark = bom();
+    return !mark.isEmpty() && fileBytes.startsWith(mark) ? fileBytes.sliced(mark.size())
+                                                         : fileBytes;
+}
+
+QString Codec::decodeFile(QByteArrayView fileBytes, const QString &path) const
+{
+    return namingFileInEncodingErrors(path, [&]() { return decode(withoutMark(fileBytes)); });
+}
+
 QString Codec::decode(QByteArrayView bytes) const
 {
     return translateOutOfMemory([&]() {

@@ -33,6 +33,13 @@ public:
     // only ICU failing in itself throws (EEncodingError, naming no file).
     QString decode(QByteArrayView bytes) const;
 
+    // A file's bytes without this codec's mark at their very start; only the
+    // codec's own mark counts (EF BB BF read as ANSI stays text).
+    QByteArrayView withoutMark(QByteArrayView fileBytes) const;
+    // A whole file's text: the mark skipped, the rest decoded; a failure of
+    // ICU names path. What every reader of a file calls.
+    QString decodeFile(QByteArrayView fileBytes, const QString &path) const;
+
     // Encodes text without a mark, however long. A character the code page
     // cannot hold becomes "?" (U+FFFD in UTF-8 for an unpaired surrogate);
     // fails as decode does.

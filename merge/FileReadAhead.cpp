@@ -1,5 +1,6 @@
 #include "merge/FileReadAhead.h"
 
+#include "merge/FileReading.h"
 #include "merge/LineList.h"
 
 #include <atomic>

@@ -109,28 +109,6 @@ private:
 // first NUL ends the text. text must not point into out.
 void splitIntoLines(QStringView text, LineList &out);
 
-// Whether path names a regular file (or a link to one); its size goes to
-// size when given. A merge passes over anything else: a missing file, a
-// folder, a dangling link, a pipe or a device (reading a pipe or a terminal
-// could wait for ever).
-bool isRegularFile(const QString &path, qint64 *size = nullptr);
-
-// Whether a merge reads the listed file at path: true for a regular file (or
-// a link to one), its size to size when given. False for what a merge passes
-// over without a trace: nothing there (no such file, a dangling link, a path
-// through a file, which is just as absent to the user), a folder, a pipe or a
-// device. Any other failure to look (a folder without search permission, a
-// loop of links, a name too long) throws EFOpenError(path, errno): the user
-// listed a file that the merge cannot reach, and leaving it out would lose
-// its lines without a word.
-bool isFileToMerge(const QString &path, qint64 *size = nullptr);
-
-// All bytes of a regular file. EFOpenError(path, errno) when it cannot be
-// opened or is not a regular file (a folder, a FIFO, a device).
-QByteArray readFileBytes(const QString &path);
-// The same into bytes, whose room is reused when no other copy shares it.
-void readFileBytes(const QString &path, QByteArray &bytes);
-
 template<class Less> void LineList::sort(Less less)
 {
     std::vector<qsizetype> order = identityOrder();

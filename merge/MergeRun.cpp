@@ -3,6 +3,7 @@
 #include "merge/Codec.h"
 #include "merge/Exceptions.h"
 #include "merge/FileReadAhead.h"
+#include "merge/FileReading.h"
 #include "merge/LineList.h"
 #include "merge/MergeCommand.h"
 #include "merge/MergeOptions.h"
@@ -156,10 +157,7 @@ void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
             {
                 const QByteArray bytes = readFileBytes(path);
                 progress.bytesRead += bytes.size();
-                QByteArrayView body(bytes);
-                if (!codec.bom().isEmpty() && body.startsWith(codec.bom()))
-                    body = body.sliced(codec.bom().size());
-                text = namingFileInEncodingErrors(path, [&]() { return codec.decode(body); });
+                text = codec.decodeFile(bytes, path);
             }
             if (m_options.addFileName()) {
                 const QString nameLine = NameLine(path);

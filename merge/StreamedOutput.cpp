@@ -31,9 +31,7 @@ void StreamedOutput::appendLine(QStringView line)
 
 QByteArrayView StreamedOutput::body(QByteArrayView bytes) const
 {
-    const QByteArrayView mark = m_codec.bom();
-    if (!mark.isEmpty() && bytes.startsWith(mark))
-        bytes = bytes.sliced(mark.size());
+    bytes = m_codec.withoutMark(bytes);
     // A UTF-16 decoder drops an odd last byte.
     if (layout() != UnitLayout::Byte)
         bytes.truncate(bytes.size() / 2 * 2);

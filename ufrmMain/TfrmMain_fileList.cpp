@@ -2,6 +2,7 @@
 
 #include "controls/StringGrid.h"
 #include "merge/DroppedFile.h"
+#include "merge/FileReading.h"
 #include "merge/LineList.h"
 
 #include <QCoreApplication>

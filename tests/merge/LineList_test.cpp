@@ -1,5 +1,6 @@
 #include "merge/Codec.h"
 #include "merge/Exceptions.h"
+#include "merge/FileReading.h"
 #include "merge/LineList.h"
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"
