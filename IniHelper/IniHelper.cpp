@@ -1,6 +1,6 @@
 #include "IniHelper/IniHelper.h"
 
-#include "IniHelper/IniFile.h"
+#include "IniHelper/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,21 +19,6 @@ const QString &iniFileName()
 {
     static const QString name = QStringLiteral("Config.ini");
     return name;
-}
-
-// Runs one operation on the settings file; any failure, a path that cannot
-// be found or memory running out, gives the accessor's fixed value.
-template<typename Result, typename Operation>
-Result onSettingsFile(Result failureValue, Operation operation) noexcept
-{
-    try {
-        const QString path = SettingsPath();
-        if (path.isEmpty())
-            return failureValue;
-        return operation(IniFile(path));
-    } catch (...) {
-        return failureValue;
-    }
 }
 
 // A folder named "bin" holds an installed program among many others: a
@@ -123,43 +108,33 @@ QString SettingsPath()
     return SettingsPathFor(folder, qgetenv("XDG_CONFIG_HOME"), homeFolder());
 }
 
+// The accessors are the store on SettingsPath, asked afresh at every call.
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
 {
-    return onSettingsFile(QString(), [&](const IniFile &file) {
-        return file.readString(section, key, defaultValue);
-    });
+    return SettingsStore(SettingsPath).readString(section, key, defaultValue);
 }
 
 qint32 ReadIniInteger(const QString &section, const QString &key, qint32 defaultValue)
 {
-    return onSettingsFile(qint32(-1), [&](const IniFile &file) {
-        return file.readInteger(section, key, defaultValue);
-    });
+    return SettingsStore(SettingsPath).readInteger(section, key, defaultValue);
 }
 
 bool ReadIniBool(const QString &section, const QString &key, bool defaultValue)
 {
-    return onSettingsFile(
-        false, [&](const IniFile &file) { return file.readBool(section, key, defaultValue); });
+    return SettingsStore(SettingsPath).readBool(section, key, defaultValue);
 }
 
 bool WriteIniString(const QString &section, const QString &key, const QString &value)
 {
-    return onSettingsFile(false, [&](const IniFile &file) {
-        return MakeSettingsFolder(file.path()) && file.writeString(section, key, value);
-    });
+    return SettingsStore(SettingsPath).writeString(section, key, value);
 }
 
 bool WriteIniInteger(const QString &section, const QString &key, qint32 value)
 {
-    return onSettingsFile(false, [&](const IniFile &file) {
-        return MakeSettingsFolder(file.path()) && file.writeInteger(section, key, value);
-    });
+    return SettingsStore(SettingsPath).writeInteger(section, key, value);
 }
 
 bool WriteIniBool(const QString &section, const QString &key, bool value)
 {
-    return onSettingsFile(false, [&](const IniFile &file) {
-        return MakeSettingsFolder(file.path()) && file.writeBool(section, key, value);
-    });
+    return SettingsStore(SettingsPath).writeBool(section, key, value);
 }

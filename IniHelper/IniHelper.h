@@ -35,6 +35,9 @@ bool MakeSettingsFolder(const QString &settingsPath);
 // "Config.ini".
 QString SettingsPathBeside(const QString &executablePath);
 
+// The six accessors: a SettingsStore on SettingsPath, which each call asks
+// afresh, with its contracts.
+//
 // The stored text, or defaultValue; an empty text after a failure.
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
 // The stored number, or defaultValue; -1 after a failure.

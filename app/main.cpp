@@ -1,5 +1,6 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "IniHelper/IniHelper.h"
 #include "controls/Skin.h"
 #include "merge/TemporaryFileCleanup.h"
 
@@ -24,7 +25,10 @@ int main(int argc, char **argv)
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
 
-    TfrmMain frmMain;
+    // The settings' place is looked up at every read and write, not once
+    // here: a file made beside the program, or a folder closed to us, while
+    // the window is open is seen by the next write.
+    TfrmMain frmMain{SettingsStore(SettingsPath)};
     frmMain.show();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "IniHelper/SettingsKeys.h"
 #include "ShellHelper/ShellOpen.h"
 #include "controls/ErrorBox.h"
 #include "controls/FolderChooser.h"
@@ -28,8 +29,9 @@ constexpr int designWidth = 674;
 constexpr int designHeight = 482;
 } // namespace
 
-TfrmMain::TfrmMain(TfrmMainSeams seams, QWidget *parent)
+TfrmMain::TfrmMain(SettingsStore settings, TfrmMainSeams seams, QWidget *parent)
     : QMainWindow(parent)
+    , m_settings(std::move(settings))
     , m_seams(std::move(seams))
 {
     if (!m_seams.shellOpen)
@@ -115,7 +117,7 @@ void TfrmMain::createControls()
     named(lbl5, u"lbl5");
     edtOutputFolder = new QLineEdit(grp3);
     named(edtOutputFolder, u"edtOutputFolder");
-    edtOutputFolder->setText(defaultOutputFolder());
+    edtOutputFolder->setText(SettingsKeys::LastFolder.defaultValue());
     // File managers send a path as text too; a file dropped on a box must
     // reach the intake instead of being typed into the box.
     edtOutputFolder->setAcceptDrops(false);

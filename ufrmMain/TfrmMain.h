@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniHelper/SettingsStore.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
@@ -32,7 +34,8 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(TfrmMainSeams seams = {}, QWidget *parent = nullptr);
+    // The options are loaded from settings and saved to it.
+    explicit TfrmMain(SettingsStore settings, TfrmMainSeams seams = {}, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // The steps of one drop, items in drop order.
@@ -77,12 +80,12 @@ private:
     void edtOutputFolderChange();
     void btnBrowseClick();
     void applyStayOnTop(bool onTop);
-    static QString defaultOutputFolder();
 
     // merge
     void btnMergeClick();
     void MergeFiles();
 
+    SettingsStore m_settings;
     TfrmMainSeams m_seams;
     bool m_shown = false;
     bool m_merging = false;

@@ -2,16 +2,13 @@
 // options, stay-on-top and the output folder. Every change is saved at once.
 #include "ufrmMain/TfrmMain.h"
 
-#include "IniHelper/IniHelper.h"
+#include "IniHelper/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 
 namespace {
-const QString mainSection = QStringLiteral("Main");
-
 // Blank as the checks see it: nothing but characters up to U+0020.
 bool isBlankText(const QString &text)
 {
@@ -19,32 +16,24 @@ bool isBlankText(const QString &text)
 }
 } // namespace
 
-// A folder every user has and may write to; a Windows drive letter means
-// nothing here.
-QString TfrmMain::defaultOutputFolder()
-{
-    return QDir::homePath() + QLatin1Char('/');
-}
-
 // Sets the controls as a user would, so their handlers run and save; the
 // encoding box is set without its handler and so is never written here.
 void TfrmMain::LoadOptions()
 {
-    edtOutputFolder->setText(
-        ReadIniString(mainSection, QStringLiteral("LastFolder"), defaultOutputFolder()));
+    edtOutputFolder->setText(m_settings.read(SettingsKeys::LastFolder));
     if (isBlankText(edtOutputFolder->text()))
-        edtOutputFolder->setText(defaultOutputFolder());
-    chkKeepOnTop->setChecked(ReadIniBool(mainSection, QStringLiteral("KeepOnTop"), true));
-    chkAddFileName->setChecked(ReadIniBool(mainSection, QStringLiteral("AddFileName"), true));
-    chkAddBlankLine->setChecked(ReadIniBool(mainSection, QStringLiteral("AddBlankLine"), true));
-    chkDeleteRepeat->setChecked(ReadIniBool(mainSection, QStringLiteral("DeleteRepeat"), true));
-    chkEncode->setCurrentIndex(ReadIniInteger(mainSection, QStringLiteral("Encoding"), 0));
+        edtOutputFolder->setText(SettingsKeys::LastFolder.defaultValue());
+    chkKeepOnTop->setChecked(m_settings.read(SettingsKeys::KeepOnTop));
+    chkAddFileName->setChecked(m_settings.read(SettingsKeys::AddFileName));
+    chkAddBlankLine->setChecked(m_settings.read(SettingsKeys::AddBlankLine));
+    chkDeleteRepeat->setChecked(m_settings.read(SettingsKeys::DeleteRepeat));
+    chkEncode->setCurrentIndex(m_settings.read(SettingsKeys::Encoding));
 }
 
 void TfrmMain::chkKeepOnTopClick()
 {
     applyStayOnTop(chkKeepOnTop->isChecked());
-    WriteIniBool(mainSection, QStringLiteral("KeepOnTop"), chkKeepOnTop->isChecked());
+    m_settings.write(SettingsKeys::KeepOnTop, chkKeepOnTop->isChecked());
 }
 
 // The name and blank-line options exclude duplicate removal and the other way
@@ -53,30 +42,30 @@ void TfrmMain::chkKeepOnTopClick()
 void TfrmMain::chkAddFileNameClick()
 {
     chkDeleteRepeat->setChecked(false);
-    WriteIniBool(mainSection, QStringLiteral("AddFileName"), chkAddFileName->isChecked());
+    m_settings.write(SettingsKeys::AddFileName, chkAddFileName->isChecked());
 }
 
 void TfrmMain::chkAddBlankLineClick()
 {
     chkDeleteRepeat->setChecked(false);
-    WriteIniBool(mainSection, QStringLiteral("AddBlankLine"), chkAddBlankLine->isChecked());
+    m_settings.write(SettingsKeys::AddBlankLine, chkAddBlankLine->isChecked());
 }
 
 void TfrmMain::chkDeleteRepeatClick()
 {
     chkAddFileName->setChecked(false);
     chkAddBlankLine->setChecked(false);
-    WriteIniBool(mainSection, QStringLiteral("DeleteRepeat"), chkDeleteRepeat->isChecked());
+    m_settings.write(SettingsKeys::DeleteRepeat, chkDeleteRepeat->isChecked());
 }
 
 void TfrmMain::chkEncodeChange()
 {
-    WriteIniInteger(mainSection, QStringLiteral("Encoding"), chkEncode->currentIndex());
+    m_settings.write(SettingsKeys::Encoding, chkEncode->currentIndex());
 }
 
 void TfrmMain::edtOutputFolderChange()
 {
-    WriteIniString(mainSection, QStringLiteral("LastFolder"), edtOutputFolder->text());
+    m_settings.write(SettingsKeys::LastFolder, edtOutputFolder->text());
 }
 
 // The chooser must not hide behind a topmost main window, so stay-on-top is
@@ -96,7 +85,7 @@ void TfrmMain::btnBrowseClick()
             folder.remove(doubled, 1);
         edtOutputFolder->setText(folder);
     }
-    WriteIniString(mainSection, QStringLiteral("LastFolder"), edtOutputFolder->text());
+    m_settings.write(SettingsKeys::LastFolder, edtOutputFolder->text());
 
     if (wasOnTop)
         chkKeepOnTop->setChecked(true);

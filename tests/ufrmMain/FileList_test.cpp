@@ -1,5 +1,6 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
 
@@ -22,23 +23,17 @@
 
 namespace {
 
-QString configPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Config.ini");
-}
-
 class FileListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(configPath());
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(dir.isValid());
         TfrmMainSeams seams;
         seams.shellOpen = [this](const QString &target) { opened << target; };
         seams.chooseFolder = [](QWidget *) { return QString(); };
         seams.showErrorBox = [this](const QString &text) { errors << text; };
-        window = std::make_unique<TfrmMain>(seams);
+        window = std::make_unique<TfrmMain>(settings.store(), seams);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
@@ -59,7 +54,6 @@ protected:
             pm1->close();
         window.reset();
         QLocale::setDefault(QLocale::system());
-        QFile::remove(configPath());
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -119,6 +113,7 @@ protected:
     QTemporaryDir dir;
     QStringList opened;
     QStringList errors;
+    OwnSettings settings;
     std::unique_ptr<TfrmMain> window;
     StringGrid *sg = nullptr;
     QLabel *lblMsg = nullptr;

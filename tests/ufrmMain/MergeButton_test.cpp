@@ -1,5 +1,6 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
 
@@ -20,11 +21,6 @@
 
 namespace {
 
-QString configPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Config.ini");
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -40,21 +36,16 @@ class MergeButton : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(configPath());
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QLatin1Char('/');
         seams.showErrorBox = [this](const QString &text) { errors.append(text); };
-        window = std::make_unique<TfrmMain>(seams);
+        window = std::make_unique<TfrmMain>(settings.store(), seams);
         window->show();
         // A first start leaves all three merge options unticked.
         control<QLineEdit>("edtOutputFolder")->setText(folder);
         control<QLineEdit>("edtOutputName")->setText(QStringLiteral("all"));
     }
-    void TearDown() override
-    {
-        window.reset();
-        QFile::remove(configPath());
-    }
+    void TearDown() override { window.reset(); }
 
     template<class T = QWidget> T *control(const char *name)
     {
@@ -94,6 +85,7 @@ protected:
     QString folder;
     TfrmMainSeams seams;
     QStringList errors;
+    OwnSettings settings;
     std::unique_ptr<TfrmMain> window;
 };
 

@@ -1,5 +1,6 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
 
@@ -17,24 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
-QString configPath()
+// "Key=Value" for every key of the file at path, in file order.
+QStringList configEntries(const QString &path)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Config.ini");
-}
-
-void writeConfig(const QByteArray &content)
-{
-    QFile file(configPath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-// "Key=Value" for every key of the file, in file order.
-QStringList configEntries()
-{
-    QFile file(configPath());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList entries;
@@ -47,15 +38,6 @@ QStringList configEntries()
     return entries;
 }
 
-QString configValue(const QString &key)
-{
-    const QString prefix = key + QLatin1Char('=');
-    for (const QString &entry : configEntries())
-        if (entry.startsWith(prefix))
-            return entry.mid(prefix.size());
-    return QStringLiteral("<missing>");
-}
-
 // Records each write of the options as "Key=Value", in order. It watches the
 // controls after the window's own handlers have run (each handler saves last)
 // and then takes the settings file away, so the file only ever holds what was
@@ -63,7 +45,8 @@ QString configValue(const QString &key)
 // file in between, that is, for clicks and for a first start.
 class WriteRecorder : public QObject {
 public:
-    explicit WriteRecorder(TfrmMain &window)
+    WriteRecorder(TfrmMain &window, QString configPath)
+        : configPath(std::move(configPath))
     {
         for (const char *name :
              {"chkKeepOnTop", "chkAddFileName", "chkAddBlankLine", "chkDeleteRepeat"})
@@ -73,20 +56,33 @@ public:
                 &QLineEdit::textChanged, this, &WriteRecorder::observe);
         connect(window.findChild<QComboBox *>(QStringLiteral("chkEncode")), &QComboBox::activated,
                 this, &WriteRecorder::observe);
-        QFile::remove(configPath());
+        QFile::remove(this->configPath);
     }
     void observe()
     {
-        writes.append(configEntries());
-        QFile::remove(configPath());
+        writes.append(configEntries(configPath));
+        QFile::remove(configPath);
     }
+    const QString configPath;
     QStringList writes;
 };
 
 class Options : public ::testing::Test {
 protected:
-    void SetUp() override { QFile::remove(configPath()); }
-    void TearDown() override { QFile::remove(configPath()); }
+    void writeConfig(const QByteArray &content)
+    {
+        QFile file(settings.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    QString configValue(const QString &key) const
+    {
+        const QString prefix = key + QLatin1Char('=');
+        for (const QString &entry : configEntries(settings.path))
+            if (entry.startsWith(prefix))
+                return entry.mid(prefix.size());
+        return QStringLiteral("<missing>");
+    }
 
     template<class T> T *control(TfrmMain &window, const char *name)
     {
@@ -103,6 +99,8 @@ protected:
         return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     }
     static QString home() { return QDir::homePath() + QLatin1Char('/'); }
+
+    OwnSettings settings;
 };
 
 void click(QCheckBox *box)
@@ -112,8 +110,8 @@ void click(QCheckBox *box)
 
 TEST_F(Options, firstStartWithoutSettingsFileWritesInTheDocumentedOrder)
 {
-    TfrmMain window;
-    WriteRecorder recorder(window);
+    TfrmMain window(settings.store());
+    WriteRecorder recorder(window, settings.path);
     window.show();
 
     EXPECT_EQ(recorder.writes,
@@ -132,7 +130,7 @@ TEST_F(Options, firstStartWithoutSettingsFileWritesInTheDocumentedOrder)
 
 TEST_F(Options, firstStartLeavesTheFileWithTheFourBoxesOnly)
 {
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     EXPECT_EQ(configValue(QStringLiteral("KeepOnTop")), QStringLiteral("1"));
@@ -148,7 +146,7 @@ TEST_F(Options, storedNameAndBlankLineLoadTickedAndAreWrittenAgain)
     // Ticking saves "1" again: stored in another form, the rewrite shows.
     writeConfig("[Main]\r\nAddFileName=7\r\nAddBlankLine=7\r\nDeleteRepeat=0\r\nKeepOnTop=0\r\n"
                 "Encoding=4\r\n");
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     EXPECT_TRUE(ticked(window, "chkAddFileName"));
@@ -168,7 +166,7 @@ TEST_F(Options, storedDuplicateRemovalWithANameOptionLoadsAllThreeUnticked)
     for (const QByteArray &otherSide : {QByteArray("AddFileName=1\nAddBlankLine=0\n"),
                                         QByteArray("AddFileName=0\nAddBlankLine=1\n")}) {
         writeConfig("[Main]\nDeleteRepeat=1\n" + otherSide);
-        TfrmMain window;
+        TfrmMain window(settings.store());
         window.show();
 
         EXPECT_FALSE(ticked(window, "chkAddFileName")) << otherSide.constData();
@@ -183,7 +181,7 @@ TEST_F(Options, storedDuplicateRemovalWithANameOptionLoadsAllThreeUnticked)
 TEST_F(Options, storedDuplicateRemovalAloneLoadsTicked)
 {
     writeConfig("[Main]\nAddFileName=0\nAddBlankLine=0\nDeleteRepeat=1\n");
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     EXPECT_FALSE(ticked(window, "chkAddFileName"));
@@ -208,7 +206,7 @@ class EncodingLoads : public Options, public ::testing::WithParamInterface<Encod
 TEST_P(EncodingLoads, selectTheStoredPositionAndNeverWriteIt)
 {
     writeConfig("[Main]\nEncoding=" + GetParam().stored + "\n");
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     const QComboBox *box = control<QComboBox>(window, "chkEncode");
@@ -230,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Options, EncodingLoads,
 
 TEST_F(Options, pickingAnEncodingSavesItsPosition)
 {
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
     QComboBox *box = control<QComboBox>(window, "chkEncode");
     box->setCurrentIndex(0);
@@ -247,8 +245,8 @@ TEST_F(Options, pickingAnEncodingSavesItsPosition)
 TEST_F(Options, storedFolderIsShownAndWrittenBack)
 {
     writeConfig("[Main]\nLastFolder=/srv/out/\n");
-    TfrmMain window;
-    WriteRecorder recorder(window);
+    TfrmMain window(settings.store());
+    WriteRecorder recorder(window, settings.path);
     writeConfig("[Main]\nLastFolder=/srv/out/\n");
     window.show();
 
@@ -259,7 +257,7 @@ TEST_F(Options, storedFolderIsShownAndWrittenBack)
 
 TEST_F(Options, typingInTheFolderBoxSavesEveryKeystrokeUntrimmed)
 {
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
     QLineEdit *folder = control<QLineEdit>(window, "edtOutputFolder");
     folder->clear();
@@ -272,7 +270,7 @@ TEST_F(Options, typingInTheFolderBoxSavesEveryKeystrokeUntrimmed)
 TEST_F(Options, clearedFolderComesBackAsTheDefaultAndIsSaved)
 {
     writeConfig("[Main]\nLastFolder=\n");
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     EXPECT_EQ(control<QLineEdit>(window, "edtOutputFolder")->text(), home());
@@ -282,7 +280,7 @@ TEST_F(Options, clearedFolderComesBackAsTheDefaultAndIsSaved)
 TEST_F(Options, blankFolderIsReplacedByTheDefault)
 {
     writeConfig("[Main]\nLastFolder=\t \n");
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     EXPECT_EQ(control<QLineEdit>(window, "edtOutputFolder")->text(), home());
@@ -291,7 +289,7 @@ TEST_F(Options, blankFolderIsReplacedByTheDefault)
 TEST_F(Options, nameAndExtensionStartWithTheirDesignValues)
 {
     writeConfig("[Main]\nLastFolder=/srv/out/\n");
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
 
     EXPECT_EQ(control<QLineEdit>(window, "edtOutputName")->text(), QStringLiteral("新文件名"));
@@ -336,13 +334,13 @@ protected:
 
 TEST_P(Interlock, clickGivesTheStateAndTheWritesInOrder)
 {
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
     for (const char *letter = GetParam().before; *letter; ++letter)
         click(box(window, *letter));
     ASSERT_EQ(state(window), QLatin1String(GetParam().before));
 
-    WriteRecorder recorder(window);
+    WriteRecorder recorder(window, settings.path);
     click(box(window, GetParam().click));
 
     EXPECT_EQ(state(window), QLatin1String(GetParam().after));
@@ -383,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Options, clickingDuplicateRemovalAgainTicksItAlone)
 {
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
     click(control<QCheckBox>(window, "chkAddFileName"));
     click(control<QCheckBox>(window, "chkDeleteRepeat"));
@@ -413,7 +411,7 @@ bool dropTextFile(TfrmMain &window, const QString &path)
 
 TEST_F(Options, stayOnTopFollowsTheBoxAndKeepsTheWindowInPlace)
 {
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
     ASSERT_TRUE(topmost(window));
     window.setGeometry(QRect(40, 50, 700, 560));
@@ -441,7 +439,7 @@ TEST_F(Options, dropsStillArriveAfterEachSwitchOfStayOnTop)
     QFile file(dir.filePath(QStringLiteral("a.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    TfrmMain window;
+    TfrmMain window(settings.store());
     window.show();
     QCheckBox *keepOnTop = control<QCheckBox>(window, "chkKeepOnTop");
     const StringGrid *grid = control<StringGrid>(window, "sg");
@@ -482,11 +480,11 @@ TEST_P(Chooser, folderIsShownWithOneTrailingSeparatorAndSaved)
         topmostWhileOpen = windowPointer->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         return GetParam().answer;
     };
-    TfrmMain window(seams);
+    TfrmMain window(settings.store(), seams);
     windowPointer = &window;
     window.show();
     ASSERT_TRUE(topmost(window));
-    WriteRecorder recorder(window);
+    WriteRecorder recorder(window, settings.path);
 
     QTest::mouseClick(control<QPushButton>(window, "btnBrowse"), Qt::LeftButton);
 

@@ -1,13 +1,12 @@
 #include "ufrmMain/TfrmMain.h"
 
+#include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,16 +19,8 @@
 
 namespace {
 
-QString configPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Config.ini");
-}
-
 class Window : public ::testing::Test {
 protected:
-    void SetUp() override { QFile::remove(configPath()); }
-    void TearDown() override { QFile::remove(configPath()); }
-
     template<class T = QWidget> T *control(const char *name)
     {
         T *widget = window.findChild<T *>(QLatin1String(name));
@@ -39,7 +30,8 @@ protected:
     QRect place(const char *name) { return control(name)->geometry(); }
     QRect clientArea() { return window.centralWidget()->geometry(); }
 
-    TfrmMain window;
+    OwnSettings settings;
+    TfrmMain window{settings.store()};
 };
 
 TEST_F(Window, hasTheCaptionAndEveryControlByName)
@@ -126,7 +118,8 @@ TEST(WindowMenu, webCommandsOpenTheConfiguredAddresses)
     QStringList opened;
     TfrmMainSeams seams;
     seams.shellOpen = [&](const QString &target) { opened.append(target); };
-    TfrmMain window(seams);
+    OwnSettings settings;
+    TfrmMain window(settings.store(), seams);
 
     window.findChild<QAction *>(QStringLiteral("miAngel"))->trigger();
     window.findChild<QAction *>(QStringLiteral("mniWangwang"))->trigger();

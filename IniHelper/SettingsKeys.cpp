@@ -1,0 +1,8 @@
+#include "IniHelper/SettingsKeys.h"
+
+#include <QDir>
+
+QString SettingsKeys::defaultOutputFolder()
+{
+    return QDir::homePath() + u'/';
+}
