@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class LineList;
 class StringGrid;
+struct FileRow;
 
 // What a test cannot answer; an empty member is replaced by the real one.
 struct TfrmMainSeams {
@@ -66,6 +67,10 @@ private:
     void miDeleteClick();
     void miCleanClick();
     void sgDblClick();
+    // The grid's cells are the list: these two are the only readers and
+    // writers of a file row's columns.
+    void appendFileRow(const FileRow &row);
+    FileRow fileRowAt(int r) const;
 
     // options
     void LoadOptions();
