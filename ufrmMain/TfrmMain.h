@@ -67,8 +67,8 @@ private:
     void miDeleteClick();
     void miCleanClick();
     void sgDblClick();
-    // The grid's cells are the list: these two are the only readers and
-    // writers of a file row's columns.
+    // The grid's cells are the list; only these two know which column holds
+    // which part of a file row.
     void appendFileRow(const FileRow &row);
     FileRow fileRowAt(int r) const;
 

@@ -62,6 +62,7 @@ void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
     for (const QUrl &item : items) {
         QCoreApplication::processEvents();
         const QString path = DroppedLocalPath(item);
+        // The kind from the name alone: a refused item's entry is never read.
         if (path.isEmpty() || !IsMergeableKind(FileKind(fileRowFor(path).fileName))) {
             lblMsg->setText(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
             return;
