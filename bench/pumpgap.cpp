@@ -4,6 +4,7 @@
 // the start and the first pump, between two pumps, and between the last pump
 // and the end of the run.
 //   pumpgap [-e ENCODING] -o OUTPUT FILE...
+#include "merge/FileRow.h"
 #include "merge/LineList.h"
 #include "merge/MergeOptions.h"
 #include "merge/MergeRun.h"
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     WindowLikeOptions options;
-    QList<MergeRow> rows;
+    QList<FileRow> rows;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("-e") && i + 1 < args.size()) {
             options.textEncoding = SelectedEncoding(args[++i]);
@@ -53,8 +54,7 @@ int main(int argc, char **argv)
             options.name = dot > 0 ? fileName.left(dot) : fileName;
             options.extension = dot > 0 ? fileName.mid(dot) : QString();
         } else {
-            const qsizetype slash = args[i].lastIndexOf(u'/');
-            rows.append({args[i].left(slash + 1), args[i].mid(slash + 1)});
+            rows.append(fileRowFor(args[i]));
         }
     }
     if (rows.size() < 2 || options.name.isEmpty()) {

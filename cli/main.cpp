@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/ProgressBar.h"
+#include "merge/FileRow.h"
 #include "merge/MergeCommand.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
@@ -28,14 +29,12 @@ void splitOutputPath(const QString &output, MergeSettings &settings)
     settings.extension = dot > 0 ? fileName.mid(dot) : QString();
 }
 
-QList<MergeRow> rowsOf(const QStringList &files)
+QList<FileRow> rowsOf(const QStringList &files)
 {
-    QList<MergeRow> rows;
+    QList<FileRow> rows;
     rows.reserve(files.size());
-    for (const QString &file : files) {
-        const qsizetype slash = file.lastIndexOf(u'/');
-        rows.append({file.left(slash + 1), file.mid(slash + 1)});
-    }
+    for (const QString &file : files)
+        rows.append(fileRowFor(file));
     return rows;
 }
 

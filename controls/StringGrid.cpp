@@ -143,6 +143,11 @@ void StringGrid::removeRows(int first, int count)
     keepCurrentRow(current);
 }
 
+void StringGrid::reorderRows(const QList<int> &newOrder)
+{
+    m_model->reorderGridRows(newOrder);
+}
+
 void StringGrid::setPopupMenu(QMenu *menu)
 {
     m_popupMenu = menu;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QTableView>
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
     int Row() const;
     // Rows below move up; the current row keeps its index, or becomes the last row.
     void removeRows(int first, int count);
+    // File rows in newOrder (StringGridModel::reorderGridRows); the current
+    // row travels with its cells, as after a drag.
+    void reorderRows(const QList<int> &newOrder);
     // Shown at the pointer on a right-click, which leaves Row() alone.
     void setPopupMenu(QMenu *menu);
     // In viewport() coordinates for file cells, in the header's own coordinates for

@@ -2,6 +2,8 @@
 
 #include "merge/FilePath.h"
 
+#include <utility>
+
 StringGridModel::StringGridModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_rows(1, QStringList(ColCount))
@@ -66,6 +68,36 @@ void StringGridModel::moveGridRow(int from, int to)
     beginMoveRows(QModelIndex(), from - 1, from - 1, QModelIndex(), destination);
     m_rows.move(from, to);
     endMoveRows();
+}
+
+void StringGridModel::reorderGridRows(const QList<int> &newOrder)
+{
+    const int fileRows = gridRowCount() - 1;
+    if (newOrder.size() != fileRows)
+        return;
+    // newRow[r]: where row r goes; 0 while no place names it.
+    QList<int> newRow(gridRowCount(), 0);
+    for (int i = 0; i < fileRows; ++i) {
+        const int from = newOrder.at(i);
+        if (from < 1 || from > fileRows || newRow.at(from) != 0)
+            return;
+        newRow[from] = i + 1;
+    }
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<QStringList> rows;
+    rows.reserve(gridRowCount());
+    rows.append(m_rows.at(0));
+    for (const int from : newOrder)
+        rows.append(m_rows.at(from));
+    m_rows = std::move(rows);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &item : before)
+        after.append(index(newRow.at(item.row() + 1) - 1, item.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int StringGridModel::rowCount(const QModelIndex &parent) const

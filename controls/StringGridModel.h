@@ -23,6 +23,11 @@ public:
     void setCell(int col, int row, const QString &text);
     void removeGridRows(int first, int count);
     void moveGridRow(int from, int to);
+    // Puts the file rows in newOrder: newOrder[i] is the row that becomes row
+    // i + 1. Whole rows move, numbers included, as a drag moves them, in one
+    // layout change that carries persistent indexes along. An order that is
+    // not each file row exactly once changes nothing.
+    void reorderGridRows(const QList<int> &newOrder);
 
     // Alignment of cell (col, row); the grid answers it through its OnGetAlignment.
     std::function<Qt::Alignment(int row, int col)> alignment;

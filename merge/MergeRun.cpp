@@ -104,7 +104,7 @@ void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
     m_showError = std::move(showError);
 }
 
-std::optional<QString> MergeRun::run(QList<MergeRow> rows)
+std::optional<QString> MergeRun::run(QList<FileRow> rows)
 {
     // Nobody keeps the lines and no answer can change half-way: the output
     // can be written as the files are read, one file in memory at a time.
@@ -115,7 +115,7 @@ std::optional<QString> MergeRun::run(QList<MergeRow> rows)
     return run(std::move(rows), merged);
 }
 
-std::optional<QString> MergeRun::run(QList<MergeRow> rows, LineList &mergedLines)
+std::optional<QString> MergeRun::run(QList<FileRow> rows, LineList &mergedLines)
 {
     return guarded([&]() {
         mergedLines.clear();
@@ -140,16 +140,16 @@ std::optional<QString> MergeRun::guarded(const std::function<void()> &work)
     return std::nullopt;
 }
 
-void MergeRun::mergeRows(const QList<MergeRow> &rows, LineList &merged)
+void MergeRun::mergeRows(const QList<FileRow> &rows, LineList &merged)
 {
     MergeProgress progress{0, rows.size(), 0};
     ListRoom room(merged);
     if (m_progress)
         m_progress(progress);
-    for (const MergeRow &row : rows) {
+    for (const FileRow &row : rows) {
         if (m_pump)
             m_pump();
-        const QString path = row.folder + row.fileName;
+        const QString path = row.path();
         room.setFilesDone(progress.filesDone, progress.fileCount);
         if (isFileToMerge(path)) {
             const Codec &codec = Codec::forEncoding(m_options.encoding());
@@ -186,15 +186,15 @@ OutputTarget MergeRun::outputTarget() const
                    + m_options.outputExtension());
 }
 
-void MergeRun::streamRows(const QList<MergeRow> &rows)
+void MergeRun::streamRows(const QList<FileRow> &rows)
 {
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
     StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()));
     QStringList paths;
-    for (const MergeRow &row : rows)
-        paths.append(row.folder + row.fileName);
+    for (const FileRow &row : rows)
+        paths.append(row.path());
     FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
     for (const QString &path : std::as_const(paths)) {
         if (m_pump)

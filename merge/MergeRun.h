@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/FileRow.h"
 #include "merge/OutputTarget.h"
 
 #include <QList>
@@ -10,12 +11,6 @@
 
 class LineList;
 class MergeOptions;
-
-// One listed file: its folder (ending in the separator) and its name.
-struct MergeRow {
-    QString folder;
-    QString fileName;
-};
 
 struct MergeProgress {
     qsizetype filesDone = 0;
@@ -41,16 +36,16 @@ public:
     // the run pumps events changes nothing. Returns the success text for the
     // status line, or nothing after a failure, which went to the error
     // handler instead; the output file is then as it was before the run.
-    std::optional<QString> run(QList<MergeRow> rows);
+    std::optional<QString> run(QList<FileRow> rows);
     // The same, building the output in the caller's list, which keeps the
     // lines of the run, complete or interrupted, afterwards.
-    std::optional<QString> run(QList<MergeRow> rows, LineList &mergedLines);
+    std::optional<QString> run(QList<FileRow> rows, LineList &mergedLines);
 
 private:
     std::optional<QString> guarded(const std::function<void()> &work);
     OutputTarget outputTarget() const;
-    void mergeRows(const QList<MergeRow> &rows, LineList &merged);
-    void streamRows(const QList<MergeRow> &rows);
+    void mergeRows(const QList<FileRow> &rows, LineList &merged);
+    void streamRows(const QList<FileRow> &rows);
     void writeOutput(LineList &merged);
 
     const MergeOptions &m_options;

@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class LineList;
 class StringGrid;
+struct FileRow;
 
 // What a test cannot answer; an empty member is replaced by the real one.
 struct TfrmMainSeams {
@@ -69,6 +70,10 @@ private:
     void miDeleteClick();
     void miCleanClick();
     void sgDblClick();
+    // The grid's cells are the list; only these two know which column holds
+    // which part of a file row.
+    void appendFileRow(const FileRow &row);
+    FileRow fileRowAt(int r) const;
 
     // options
     void LoadOptions();

@@ -1,8 +1,9 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
-#include "merge/DroppedFile.h"
+#include "merge/FileList.h"
 #include "merge/FileReading.h"
+#include "merge/FileRow.h"
 #include "merge/LineList.h"
 
 #include <QCoreApplication>
@@ -62,19 +63,28 @@ void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
     for (const QUrl &item : items) {
         QCoreApplication::processEvents();
         const QString path = DroppedLocalPath(item);
-        const DroppedFile file = SplitDroppedPath(path);
-        if (path.isEmpty() || !IsMergeableKind(FileKind(file.name))) {
+        // The kind from the name alone: a refused item's entry is never read.
+        if (path.isEmpty() || !IsMergeableKind(FileKind(fileRowFor(path).fileName))) {
             lblMsg->setText(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
             return;
         }
-        const QString sizeText = SizeText(FileSizeByName(path), locale);
-        sg->setRowCount(sg->RowCount() + 1);
-        const int r = sg->RowCount() - 1;
-        sg->setCells(0, r, QString::number(r));
-        sg->setCells(1, r, file.name);
-        sg->setCells(2, r, sizeText);
-        sg->setCells(3, r, file.folder);
+        appendFileRow(fileRowFor(path, locale));
     }
+}
+
+void TfrmMain::appendFileRow(const FileRow &row)
+{
+    sg->setRowCount(sg->RowCount() + 1);
+    const int r = sg->RowCount() - 1;
+    sg->setCells(0, r, QString::number(r));
+    sg->setCells(1, r, row.fileName);
+    sg->setCells(2, r, row.sizeText);
+    sg->setCells(3, r, row.folder);
+}
+
+FileRow TfrmMain::fileRowAt(int r) const
+{
+    return FileRow(sg->Cells(3, r), sg->Cells(1, r), sg->Cells(2, r));
 }
 
 void TfrmMain::InitGridHeader()
@@ -124,7 +134,7 @@ void TfrmMain::sgDblClick()
     const int r = sg->Row();
     if (r == 0)
         return;
-    const QString path = sg->Cells(3, r) + sg->Cells(1, r);
+    const QString path = fileRowAt(r).path();
     if (isRegularFile(path))
         m_seams.shellOpen(path);
 }

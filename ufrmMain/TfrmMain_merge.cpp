@@ -4,6 +4,7 @@
 
 #include "controls/StringGrid.h"
 #include "merge/Encoding.h"
+#include "merge/FileRow.h"
 #include "merge/LineList.h"
 #include "merge/MergeCommand.h"
 #include "merge/MergeOptions.h"
@@ -81,10 +82,10 @@ void TfrmMain::MergeFiles()
 {
     // The run works on a copy of the rows: deleting, moving or clearing rows
     // while it runs changes nothing of this merge.
-    QList<MergeRow> rows;
+    QList<FileRow> rows;
     const int rowCount = sg->RowCount();
     for (int row = 1; row < rowCount; ++row)
-        rows.append(MergeRow{sg->Cells(3, row), sg->Cells(1, row)});
+        rows.append(fileRowAt(row));
 
     const ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
                                  edtOutputFolder, edtOutputName, cbbFileType);

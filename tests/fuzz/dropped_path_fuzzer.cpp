@@ -4,7 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/DroppedFile.h"
+#include "merge/FileList.h"
+#include "merge/FileRow.h"
 
 #include <QUrl>
 
@@ -14,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
     for (const QString &path : {unitsOf(bytes), QFile::decodeName(bytes.toByteArray())}) {
-        const DroppedFile parts = SplitDroppedPath(path);
-        FUZZ_CHECK(parts.folder + parts.name == path);
-        FUZZ_CHECK(!parts.name.contains(u'/'));
+        const FileRow parts = fileRowFor(path);
+        FUZZ_CHECK(parts.folder + parts.fileName == path);
+        FUZZ_CHECK(!parts.fileName.contains(u'/'));
         FUZZ_CHECK(parts.folder.isEmpty() || parts.folder.endsWith(u'/'));
 
-        const QString kind = FileKind(parts.name);
-        const QString last = parts.name.right(4);
+        const QString kind = FileKind(parts.fileName);
+        const QString last = parts.fileName.right(4);
         FUZZ_CHECK(kind.size() == last.size());
         for (qsizetype i = 0; i < kind.size(); ++i) {
             const char16_t c = last[i].unicode();

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/DroppedFile.h"
+#include "merge/FileList.h"
 
 #include <QLocale>
 

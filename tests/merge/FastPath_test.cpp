@@ -107,7 +107,7 @@ private:
 
     QTemporaryDir m_dir;
     MergeSettings m_settings;
-    QList<MergeRow> m_rows;
+    QList<FileRow> m_rows;
 };
 
 QByteArray bytes(std::initializer_list<int> values)

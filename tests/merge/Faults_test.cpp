@@ -3,9 +3,10 @@
 // names that a careless program would mangle or hand to a shell.
 
 #include "merge/Codec.h"
-#include "merge/DroppedFile.h"
 #include "merge/Exceptions.h"
+#include "merge/FileList.h"
 #include "merge/FilePath.h"
+#include "merge/FileRow.h"
 #include "merge/LineList.h"
 #include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
@@ -74,9 +75,9 @@ protected:
                        QDir::Name);
     }
 
-    MergeRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
+    FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
 
-    std::optional<QString> merge(const QList<MergeRow> &rows)
+    std::optional<QString> merge(const QList<FileRow> &rows)
     {
         MergeRun run(m_settings);
         run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
@@ -155,7 +156,7 @@ TEST_F(MergeFaultTest, inputPathWithNulIsNoFileAndNothingElseIsRead)
     writeFile(QStringLiteral("a.txt"), "a\r\n");
     writeFile(QStringLiteral("b.txt"), "b\r\n");
     writeFile(QStringLiteral("secret"), "not listed\r\n");
-    const MergeRow cut{m_dir.path() + u'/', QStringLiteral("secret") + QChar(u'\0') + u".txt"};
+    const FileRow cut{m_dir.path() + u'/', QStringLiteral("secret") + QChar(u'\0') + u".txt"};
     EXPECT_TRUE(merge({row(QStringLiteral("a.txt")), cut, row(QStringLiteral("b.txt"))}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\xEF\xBB\xBF"
                                                               "a\r\nb\r\n"));
@@ -327,21 +328,21 @@ TEST_P(OddFileNameTest, isListedMergedAndWrittenUnderItsOwnName)
     // Listed: the drop gives the path back, split into folder and name.
     const QString dropped = DroppedLocalPath(QUrl::fromLocalFile(filePath));
     EXPECT_EQ(dropped, filePath);
-    const DroppedFile parts = SplitDroppedPath(dropped);
+    const FileRow parts = fileRowFor(dropped);
     EXPECT_EQ(parts.folder, m_dir.path() + u'/');
-    EXPECT_TRUE(IsMergeableKind(FileKind(parts.name)));
+    EXPECT_TRUE(IsMergeableKind(FileKind(parts.fileName)));
     EXPECT_EQ(FileSizeByName(dropped), 5);
     EXPECT_EQ(SizeText(FileSizeByName(dropped), QLocale::c()), QStringLiteral("0.00 KB"));
 
     // Merged, with its name line, into an output of the same odd name.
     writeFile(QStringLiteral("a.txt"), "a\r\n");
     m_settings.withFileName = true;
-    m_settings.name = parts.name.chopped(4) + QStringLiteral(" out");
-    EXPECT_TRUE(merge({row(QStringLiteral("a.txt")), {parts.folder, parts.name}}));
+    m_settings.name = parts.fileName.chopped(4) + QStringLiteral(" out");
+    EXPECT_TRUE(merge({row(QStringLiteral("a.txt")), {parts.folder, parts.fileName}}));
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
     const QByteArray output = readFile(m_settings.name + m_settings.extension);
     // A break in the name becomes a space: the name line stays one line.
-    QString nameLine = parts.name.chopped(4);
+    QString nameLine = parts.fileName.chopped(4);
     nameLine.replace(u'\r', u' ').replace(u'\n', u' ');
     EXPECT_EQ(output, QByteArray("\xEF\xBB\xBF"
                                  "a\r\na\r\n")

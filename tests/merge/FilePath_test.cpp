@@ -1,4 +1,4 @@
-#include "merge/DroppedFile.h"
+#include "merge/FileList.h"
 #include "merge/FilePath.h"
 #include "support/QtPrinters.h"
 

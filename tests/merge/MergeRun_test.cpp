@@ -36,7 +36,7 @@ protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // Writes a file into the temporary folder; returns its row.
-    MergeRow writeFile(const QString &name, const QByteArray &bytes) const
+    FileRow writeFile(const QString &name, const QByteArray &bytes) const
     {
         QFile file(path(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -44,7 +44,7 @@ protected:
         return row(name);
     }
 
-    MergeRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
+    FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
 
     QByteArray readFile(const QString &name) const
     {
@@ -60,7 +60,7 @@ protected:
     }
 
     // Runs the merge; failures land in m_errors.
-    std::optional<QString> merge(const QList<MergeRow> &rows)
+    std::optional<QString> merge(const QList<FileRow> &rows)
     {
         MergeRun run(m_settings);
         run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
@@ -77,7 +77,7 @@ protected:
 
     // Runs the merge in a child process, after prepare() has set the limits
     // or the user the run must live with; returns what the run reported.
-    ChildRun mergeInChild(const QList<MergeRow> &rows, const std::function<void()> &prepare)
+    ChildRun mergeInChild(const QList<FileRow> &rows, const std::function<void()> &prepare)
     {
         ChildRun result;
         int channel[2];
@@ -149,7 +149,7 @@ TEST_F(MergeRunTest, deletedFileContributesNothingNotEvenItsNameLine)
 {
     m_settings.withFileName = true;
     m_settings.withBlankLine = true;
-    const MergeRow gone = writeFile(QStringLiteral("gone.txt"), "lost\r\n");
+    const FileRow gone = writeFile(QStringLiteral("gone.txt"), "lost\r\n");
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("gone.txt"))));
     expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\n"), gone,
                              writeFile(QStringLiteral("y.txt"), "c\r\n")}));
@@ -167,7 +167,7 @@ TEST_F(MergeRunTest, passesOverFoldersPipesDevicesAndDanglingLinks)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("target.txt")), path(QStringLiteral("link.txt"))));
     expectSuccessText(merge({row(QStringLiteral("folder.txt")), row(QStringLiteral("pipe.txt")),
                              row(QStringLiteral("dangling.txt")),
-                             MergeRow{QStringLiteral("/dev/"), QStringLiteral("null")},
+                             FileRow{QStringLiteral("/dev/"), QStringLiteral("null")},
                              row(QStringLiteral("link.txt"))}));
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("link\r\nthrough a link\r\n"));
@@ -275,9 +275,9 @@ TEST_F(MergeRunTest, missingOutputFolderIsACreateErrorNamingTheFullPath)
 TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
 {
     writeFile(QStringLiteral("all.txt"), "old\r\n");
-    const MergeRow locked = writeFile(QStringLiteral("locked.txt"), "secret");
-    const QList<MergeRow> rows{writeFile(QStringLiteral("a.txt"), "a"), locked,
-                               writeFile(QStringLiteral("b.txt"), "b")};
+    const FileRow locked = writeFile(QStringLiteral("locked.txt"), "secret");
+    const QList<FileRow> rows{writeFile(QStringLiteral("a.txt"), "a"), locked,
+                              writeFile(QStringLiteral("b.txt"), "b")};
     ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("locked.txt")), {}));
     // The run gets a user that the permissions bind, even when the tests run
     // as root; the folder and the other files are open to it.
@@ -336,8 +336,8 @@ TEST_F(MergeRunTest, outputPathNamingAFolderFailsAndLeavesNoTemporaryFile)
 TEST_F(MergeRunTest, failedWriteLeavesTheOldOutputIntact)
 {
     const QByteArray big(200000, 'x');
-    const QList<MergeRow> rows{writeFile(QStringLiteral("a.txt"), big),
-                               writeFile(QStringLiteral("b.txt"), big)};
+    const QList<FileRow> rows{writeFile(QStringLiteral("a.txt"), big),
+                              writeFile(QStringLiteral("b.txt"), big)};
     writeFile(QStringLiteral("all.txt"), "old output\r\n");
     const QStringList before = folderEntries();
 
@@ -364,14 +364,14 @@ TEST_F(MergeRunTest, runningOutOfMemoryIsReportedAndKeepsTheOldOutput)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
     writeFile(QStringLiteral("all.txt"), "old output\r\n");
-    const MergeRow huge = writeFile(QStringLiteral("huge.txt"), QByteArray());
+    const FileRow huge = writeFile(QStringLiteral("huge.txt"), QByteArray());
     {
         // Sparse: no disk space, but reading it needs 4 GiB of memory.
         QFile file(path(QStringLiteral("huge.txt")));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(qint64(4) << 30));
     }
-    const MergeRow small = writeFile(QStringLiteral("a.txt"), "a");
+    const FileRow small = writeFile(QStringLiteral("a.txt"), "a");
     const QStringList before = folderEntries();
     for (const bool streamed : {false, true}) {
         m_settings.constantDuringRun = streamed;
@@ -391,11 +391,11 @@ TEST_F(MergeRunTest, runningOutOfMemoryIsReportedAndKeepsTheOldOutput)
 
 TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
 {
-    const QList<MergeRow> rows{writeFile(QStringLiteral("x.txt"), "a"),
-                               writeFile(QStringLiteral("y.txt"), "b"),
-                               writeFile(QStringLiteral("z.txt"), QByteArray("\xFF\xFE"
-                                                                             "c\0",
-                                                                             4))};
+    const QList<FileRow> rows{writeFile(QStringLiteral("x.txt"), "a"),
+                              writeFile(QStringLiteral("y.txt"), "b"),
+                              writeFile(QStringLiteral("z.txt"), QByteArray("\xFF\xFE"
+                                                                            "c\0",
+                                                                            4))};
     int pumped = 0;
     m_pump = [&] {
         ++pumped;
@@ -419,9 +419,9 @@ TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
 
 TEST_F(MergeRunTest, rowsRemovedFromTheCallersListDuringARunAreStillMerged)
 {
-    QList<MergeRow> rows{writeFile(QStringLiteral("a.txt"), "a"),
-                         writeFile(QStringLiteral("b.txt"), "b"),
-                         writeFile(QStringLiteral("c.txt"), "c")};
+    QList<FileRow> rows{writeFile(QStringLiteral("a.txt"), "a"),
+                        writeFile(QStringLiteral("b.txt"), "b"),
+                        writeFile(QStringLiteral("c.txt"), "c")};
     MergeRun run(m_settings);
     run.setPump([&rows] { rows.clear(); });
     expectSuccessText(run.run(rows));

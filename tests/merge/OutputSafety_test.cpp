@@ -111,8 +111,8 @@ TEST_P(EndingSignalTest, endsTheProgramLeavingOnlyTheOldOutput)
     settings.name = QStringLiteral("all");
     settings.textEncoding = Encoding::Utf8;
     settings.constantDuringRun = true;
-    const QList<MergeRow> rows{{m_dir.path() + u'/', QStringLiteral("a.txt")},
-                               {m_dir.path() + u'/', QStringLiteral("b.txt")}};
+    const QList<FileRow> rows{{m_dir.path() + u'/', QStringLiteral("a.txt")},
+                              {m_dir.path() + u'/', QStringLiteral("b.txt")}};
 
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);

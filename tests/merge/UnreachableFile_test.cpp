@@ -71,7 +71,7 @@ protected:
                        QDir::Name);
     }
 
-    QList<MergeRow> rowsStartingWith(const QString &name) const
+    QList<FileRow> rowsStartingWith(const QString &name) const
     {
         return {{m_dir.path() + u'/', name}, {m_dir.path() + u'/', QStringLiteral("b.txt")}};
     }
@@ -83,7 +83,7 @@ protected:
     // where that user cannot go.
     int mergeInChild(const QString &name, const QString &expected)
     {
-        const QList<MergeRow> rows = rowsStartingWith(name);
+        const QList<FileRow> rows = rowsStartingWith(name);
         return inChild([&]() {
             if (::geteuid() == 0) {
                 constexpr gid_t nobody = 65534;

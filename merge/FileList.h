@@ -5,16 +5,9 @@
 class QLocale;
 class QUrl;
 
-// A dropped path taken apart the way the file list shows it: the name after the
-// last separator and the folder up to and including it, so that folder + name
-// gives the path back.
-struct DroppedFile {
-    QString folder;
-    QString name;
-};
-
-// Paths here use "/" whatever the platform, as Qt's file names do.
-DroppedFile SplitDroppedPath(const QString &path);
+// What the file list asks of a file before it lists it: its kind, its local
+// path and its size as the list shows it. Paths use "/" whatever the platform,
+// as Qt's file names do.
 
 // The last four characters of a file name (all of a shorter one), Latin letters in capitals.
 QString FileKind(const QString &name);

@@ -1,4 +1,5 @@
-#include "merge/DroppedFile.h"
+#include "merge/FileList.h"
+#include "merge/FileRow.h"
 
 #include "support/QtPrinters.h"
 
@@ -27,9 +28,9 @@ class SplitDroppedPathTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitDroppedPathTest, folderKeepsTheLastSeparatorAndNameFollowsIt)
 {
-    const DroppedFile file = SplitDroppedPath(QString::fromUtf8(GetParam().path));
+    const FileRow file = fileRowFor(QString::fromUtf8(GetParam().path));
     EXPECT_EQ(file.folder, QString::fromUtf8(GetParam().folder));
-    EXPECT_EQ(file.name, QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(file.fileName, QString::fromUtf8(GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

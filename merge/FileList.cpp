@@ -1,4 +1,4 @@
-#include "merge/DroppedFile.h"
+#include "merge/FileList.h"
 
 #include "merge/FilePath.h"
 
@@ -9,12 +9,6 @@
 
 namespace {
 constexpr QChar PathSeparator = u'/';
-}
-
-DroppedFile SplitDroppedPath(const QString &path)
-{
-    const qsizetype folderLength = path.lastIndexOf(PathSeparator) + 1;
-    return DroppedFile{path.left(folderLength), path.mid(folderLength)};
 }
 
 QString FileKind(const QString &name)
