@@ -161,7 +161,7 @@ for run in "${runs[@]}"; do
       target=$root
       cp "$deb" "$target/root/"
       name=$(basename "$deb")
-      if in_root "$target" root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./$name" >>"$log" 2>&1 &&
+      if in_root "$target" root "cd /root && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./$name" >>"$log" 2>&1 &&
         in_root "$target" root "txtmerge-cli --version" >>"$log" 2>&1; then
         # The window on the offscreen platform: still running after 5 s is a start.
         set +e
