@@ -6,6 +6,7 @@
 #include "controls/FolderChooser.h"
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
+#include "merge/Encoding.h"
 #include "merge/LineList.h"
 
 #include <QAction>
@@ -103,9 +104,7 @@ void TfrmMain::createControls()
     named(lbl2, u"lbl2");
     chkEncode = new QComboBox(grp2);
     named(chkEncode, u"chkEncode");
-    chkEncode->addItems({QStringLiteral("ANSI"), QStringLiteral("Unicode"),
-                         QStringLiteral("Unicode big endian"), QStringLiteral("ASCII"),
-                         QStringLiteral("UTF-8"), QStringLiteral("UTF-7")});
+    chkEncode->addItems(encodingNames());
     chkEncode->setCurrentIndex(0);
     chkEncode->setToolTip(QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
 

@@ -3,25 +3,18 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "IniHelper/SettingsKeys.h"
+#include "merge/MergeCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-
-namespace {
-// Blank as the checks see it: nothing but characters up to U+0020.
-bool isBlankText(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x20; });
-}
-} // namespace
 
 // Sets the controls as a user would, so their handlers run and save; the
 // encoding box is set without its handler and so is never written here.
 void TfrmMain::LoadOptions()
 {
     edtOutputFolder->setText(m_settings.read(SettingsKeys::LastFolder));
-    if (isBlankText(edtOutputFolder->text()))
+    if (isBlankForCheck(edtOutputFolder->text()))
         edtOutputFolder->setText(SettingsKeys::LastFolder.defaultValue());
     chkKeepOnTop->setChecked(m_settings.read(SettingsKeys::KeepOnTop));
     chkAddFileName->setChecked(m_settings.read(SettingsKeys::AddFileName));
@@ -77,7 +70,7 @@ void TfrmMain::btnBrowseClick()
         chkKeepOnTop->setChecked(false);
 
     QString folder = m_seams.chooseFolder(this);
-    if (!isBlankText(folder)) {
+    if (!isBlankForCheck(folder)) {
         folder += QLatin1Char('/');
         // The root comes back as "/" and would end in a doubled separator.
         const qsizetype doubled = folder.indexOf(QStringLiteral("//"));
