@@ -1,0 +1,85 @@
+#include "merge/SortKeys.h"
+
+#include "merge/Collation.h"
+#include "merge/LineSource.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <thread>
+
+KeyArena::~KeyArena()
+{
+    std::free(m_data);
+}
+
+std::size_t KeyArena::append(const Collation &collation, QStringView line)
+{
+    if (m_capacity - m_size < 64)
+        grow(64);
+    auto length = static_cast<std::size_t>(
+        collation.sortKey(line, m_data + m_size, qsizetype(m_capacity - m_size)));
+    if (length > m_capacity - m_size) {
+        grow(length);
+        length = static_cast<std::size_t>(
+            collation.sortKey(line, m_data + m_size, qsizetype(m_capacity - m_size)));
+    }
+    m_size += length;
+    return length;
+}
+
+void KeyArena::grow(std::size_t atLeast)
+{
+    const std::size_t wanted = std::max(m_capacity * 2, m_size + atLeast + 4096);
+    auto *data = static_cast<quint8 *>(std::realloc(m_data, wanted));
+    if (!data)
+        throw std::bad_alloc();
+    m_data = data;
+    m_capacity = wanted;
+}
+
+SortKeys::SortKeys(const LineSource &source, const Collation &collation)
+    : m_count(source.count())
+{
+    const std::size_t count = m_count;
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::clamp<std::size_t>(count / kLinesPerWorker, 1, std::min<std::size_t>(cores, 16));
+    m_sliceSize = std::max<std::size_t>(1, (count + workers - 1) / workers);
+    m_arenas = std::vector<KeyArena>(workers);
+    m_starts.assign(count + workers, 0);
+    std::vector<std::exception_ptr> failures(workers);
+    const auto work = [&](std::size_t worker) {
+        try {
+            const Collation own(collation);
+            KeyArena &arena = m_arenas[worker];
+            const std::size_t begin = std::min(count, worker * m_sliceSize);
+            const std::size_t end = std::min(count, begin + m_sliceSize);
+            for (std::size_t i = begin; i < end; ++i) {
+                m_starts[i + worker] = arena.size();
+                arena.append(own, source.at(i));
+            }
+            m_starts[end + worker] = arena.size();
+        } catch (...) {
+            failures[worker] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (std::size_t worker = 1; worker < workers; ++worker) {
+        try {
+            threads.emplace_back(work, worker);
+        } catch (...) {
+            // No thread to be had: this slice is made here instead.
+            work(worker);
+        }
+    }
+    work(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
