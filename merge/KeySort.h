@@ -27,7 +27,6 @@ public:
     // needed for it, so they can go first.
     void keepFirstOfEachGroup();
 
-private:
     // What the sort moves: eight key bytes, taken at the depth the sort has
     // reached, decide the comparisons without a trip into the keys. Packed to
     // twelve bytes: there is one per distinct line. Once sorted, the chunk
@@ -42,5 +41,6 @@ private:
     static constexpr quint64 kSameAsBefore = 1;
     static_assert(sizeof(Entry) == 12);
 
+private:
     std::vector<Entry> m_entries;
 };
