@@ -14,21 +14,6 @@ KeyArena::~KeyArena()
     std::free(m_data);
 }
 
-std::size_t KeyArena::append(const Collation &collation, QStringView line)
-{
-    if (m_capacity - m_size < 64)
-        grow(64);
-    auto length = static_cast<std::size_t>(
-        collation.sortKey(line, m_data + m_size, qsizetype(m_capacity - m_size)));
-    if (length > m_capacity - m_size) {
-        grow(length);
-        length = static_cast<std::size_t>(
-            collation.sortKey(line, m_data + m_size, qsizetype(m_capacity - m_size)));
-    }
-    m_size += length;
-    return length;
-}
-
 void KeyArena::grow(std::size_t atLeast)
 {
     const std::size_t wanted = std::max(m_capacity * 2, m_size + atLeast + 4096);

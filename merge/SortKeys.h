@@ -1,12 +1,13 @@
 #pragma once
 
+#include "merge/Collation.h"
+
 #include <QStringView>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <vector>
 
-class Collation;
 class LineSource;
 
 // Lines per worker below which another thread costs more than it saves.
@@ -25,7 +26,21 @@ public:
     const quint8 *at(std::size_t offset) const { return m_data + offset; }
 
     // Appends the line's key; returns its length. Throws std::bad_alloc.
-    std::size_t append(const Collation &collation, QStringView line);
+    // Here, so that the loop that makes the keys calls nothing of ours.
+    std::size_t append(const Collation &collation, QStringView line)
+    {
+        if (m_capacity - m_size < 64)
+            grow(64);
+        auto length = static_cast<std::size_t>(
+            collation.sortKey(line, m_data + m_size, qsizetype(m_capacity - m_size)));
+        if (length > m_capacity - m_size) {
+            grow(length);
+            length = static_cast<std::size_t>(
+                collation.sortKey(line, m_data + m_size, qsizetype(m_capacity - m_size)));
+        }
+        m_size += length;
+        return length;
+    }
 
 private:
     void grow(std::size_t atLeast);
