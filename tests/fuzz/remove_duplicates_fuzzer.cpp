@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RemoveDuplicateLines(kept, collation);
 
     // The hash's seed changes nothing of what is kept: one fixed seed, one
-    // that the input picks.
+    // that the input picks; a run that is never asked to stop ends Done.
     for (const quint64 seed : {quint64(0), quint64(size) * 0x9E3779B97F4A7C15ULL}) {
         LineList seeded = lines;
-        RemoveDuplicateLines(seeded, collation, seed);
+        FUZZ_CHECK(RemoveDuplicateLines(seeded, collation, seed, RunControl{}) == RunOutcome::Done);
         FUZZ_CHECK(seeded.count() == kept.count());
         for (qsizetype i = 0; i < kept.count(); ++i)
             FUZZ_CHECK(seeded[i] == kept[i]);

@@ -1,0 +1,134 @@
+#include "merge/Collation.h"
+#include "merge/Exceptions.h"
+#include "merge/KeySort.h"
+#include "merge/LineList.h"
+#include "merge/LineSource.h"
+#include "merge/RemoveDuplicates.h"
+#include "merge/SortKeys.h"
+#include "merge/TooManyLines.h"
+#include "support/QtPrinters.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stop_token>
+#include <vector>
+
+namespace {
+
+LineList lineList(const QStringList &texts)
+{
+    LineList lines;
+    for (const QString &text : texts)
+        lines.append(text);
+    return lines;
+}
+
+QStringList texts(const LineList &lines)
+{
+    QStringList result;
+    for (const QStringView line : lines)
+        result.append(line.toString());
+    return result;
+}
+
+// A control that asks to stop at its stopAt-th checkpoint (never when 0) and
+// counts the checkpoints it was asked.
+struct StopAt {
+    explicit StopAt(int stopAt)
+        : stopAt(stopAt)
+    {
+        control.stop = source.get_token();
+        control.pump = [this] {
+            if (++asked == this->stopAt)
+                source.request_stop();
+        };
+    }
+    int stopAt;
+    int asked = 0;
+    std::stop_source source;
+    RunControl control;
+};
+
+const QStringList kMixedLines{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                              QStringLiteral("B"), QString(),           QStringLiteral("b"),
+                              QStringLiteral("Ä"), QStringLiteral("  ")};
+
+} // namespace
+
+TEST(DuplicatePhasesTest, stopAtEachCheckpointLeavesTheLinesAsTheyWere)
+{
+    const Collation collation{QByteArray("en_US")};
+    LineList expected = lineList(kMixedLines);
+    RemoveDuplicateLines(expected, collation, 7);
+
+    StopAt never(0);
+    LineList lines = lineList(kMixedLines);
+    EXPECT_EQ(RemoveDuplicateLines(lines, collation, 7, never.control), RunOutcome::Done);
+    EXPECT_EQ(texts(lines), texts(expected));
+    // Before each of its three phases, and before the lines are replaced.
+    ASSERT_EQ(never.asked, 4);
+
+    for (int k = 1; k <= never.asked; ++k) {
+        SCOPED_TRACE(k);
+        StopAt stop(k);
+        LineList stopped = lineList(kMixedLines);
+        EXPECT_EQ(RemoveDuplicateLines(stopped, collation, 7, stop.control), RunOutcome::Stopped);
+        EXPECT_EQ(stop.asked, k);
+        EXPECT_EQ(texts(stopped), kMixedLines);
+    }
+}
+
+TEST(DuplicatePhasesTest, oneChunkSortsAloneIntoGroupsLedByTheirFirstLine)
+{
+    const Collation collation{QByteArray("en_US")};
+    const LineList lines = lineList(kMixedLines);
+    // A chunk of some of the lines, as an external sort would hand it.
+    const std::vector<quint32> positions{7, 0, 1, 3, 5, 6};
+    const LineSource source(lines, positions);
+    const SortKeys keys(source, collation);
+    const KeyOrder order(keys);
+
+    QList<QStringList> groups;
+    for (std::size_t i = 0; i < order.count(); ++i) {
+        if (order.startsGroup(i))
+            groups.append(QStringList());
+        groups.last().append(source.at(order.item(i)).toString());
+    }
+    const QList<QStringList> want{{QStringLiteral("  ")},
+                                  {QStringLiteral("A")},
+                                  {QStringLiteral("Ä")},
+                                  {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b")}};
+    EXPECT_EQ(groups, want);
+}
+
+TEST(DuplicatePhasesTest, refusesMoreLinesThanItNumbersByName)
+{
+    struct Case {
+        qsizetype count, limit;
+        bool refused;
+    };
+    const qsizetype most = qsizetype(UINT32_MAX);
+    EXPECT_EQ(kMaxLinesForDuplicateRemoval, most);
+    for (const Case &c : {Case{5, 5, false}, Case{6, 5, true}, Case{most, most, false},
+                          Case{most + 1, most, true}}) {
+        SCOPED_TRACE(c.count);
+        if (!c.refused) {
+            EXPECT_NO_THROW(refuseTooManyLines(c.count, c.limit));
+            continue;
+        }
+        try {
+            refuseTooManyLines(c.count, c.limit);
+            ADD_FAILURE() << "not refused";
+        } catch (const ETooManyLines &failure) {
+            EXPECT_EQ(errorBoxText(failure),
+                      QStringLiteral("ClassName: ETooManyLines\rMessage: Cannot remove duplicate "
+                                     "lines from %1 lines: at most %2 lines can be sorted")
+                          .arg(c.count)
+                          .arg(c.limit));
+        }
+    }
+    EXPECT_THROW(refuseTooManyLines(most + 1), ETooManyLines);
+}
