@@ -137,7 +137,12 @@ struct Vec {
     {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     }
-    static bool anyHighBit(Type v) { return _mm_movemask_epi8(v) != 0; }
+    // Neither block holds a byte from 0x80 on. Two tests where text that is
+    // not ASCII fails the first, a step fewer than joining the blocks first.
+    static bool bothAscii(Type input, Type previous)
+    {
+        return _mm_movemask_epi8(input) == 0 && _mm_movemask_epi8(previous) == 0;
+    }
     static bool isZero(Type v)
     {
         return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
@@ -173,7 +178,10 @@ struct Vec {
     {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     }
-    static bool anyHighBit(Type v) { return _mm256_movemask_epi8(v) != 0; }
+    static bool bothAscii(Type input, Type previous)
+    {
+        return _mm256_movemask_epi8(_mm256_or_si256(input, previous)) == 0;
+    }
     static bool isZero(Type v) { return _mm256_testz_si256(v, v); }
     static Type lookup(Type table, Type halves) { return _mm256_shuffle_epi8(table, halves); }
     static Type shiftRight4(Type v) { return _mm256_srli_epi16(v, 4); }
@@ -206,7 +214,10 @@ struct Vec {
         return _mm512_load_si512(bytes);
     }
     static Type load(const std::uint8_t *p) { return _mm512_loadu_si512(p); }
-    static bool anyHighBit(Type v) { return _mm512_movepi8_mask(v) != 0; }
+    static bool bothAscii(Type input, Type previous)
+    {
+        return _mm512_movepi8_mask(_mm512_or_si512(input, previous)) == 0;
+    }
     static bool isZero(Type v) { return _mm512_test_epi8_mask(v, v) == 0; }
     static Type lookup(Type table, Type halves) { return _mm512_shuffle_epi8(table, halves); }
     static Type shiftRight4(Type v) { return _mm512_srli_epi16(v, 4); }

@@ -22,7 +22,7 @@ bool isWellFormed(const std::uint8_t *p, const std::uint8_t *end)
     V error = Vec::zero();
     for (; end - p >= Vec::bytes; p += Vec::bytes) {
         const V input = Vec::load(p);
-        if (!Vec::anyHighBit(input | previous)) {
+        if (Vec::bothAscii(input, previous)) {
             previous = input;
             continue;
         }
