@@ -14,9 +14,11 @@ enum class InstructionSet { Baseline, Sse2, Ssse3, Avx2, Avx512bw };
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TXTMERGE_HAVE_X86_KERNELS 1
+// Code between these two is compiled for the set named. Include every other
+// header before, so that their inline functions stay compiled for any
+// processor.
 #define TXTMERGE_PRAGMA(text) _Pragma(#text)
-#define TXTMERGE_TARGET_BEGIN(isa)                                                              \
-    _Pragma("GCC push_options") TXTMERGE_PRAGMA(GCC target(isa))
+#define TXTMERGE_TARGET_BEGIN(isa) _Pragma("GCC push_options") TXTMERGE_PRAGMA(GCC target(isa))
 #define TXTMERGE_TARGET_END _Pragma("GCC pop_options")
 #endif
 

@@ -78,10 +78,8 @@ bool isWellFormedTail(const std::uint8_t *start, const std::uint8_t *blocksEnd,
     return isWellFormedScalar(resume, end);
 }
 
-// Sixteen bytes at a time by table lookups on the high and low halves of each
-// byte and of the byte before it (the method of Keiser and Lemire, "Validating
-// UTF-8 in less than one instruction per byte"). Each bit of the tables names
-// one way a pair of bytes can be wrong.
+// The tables of the block kernel (Utf8ValidationKernel.h). Each bit of them
+// names one way a pair of bytes can be wrong.
 constexpr std::uint8_t kTooShort = 0b0000'0001;  // lead, then no continuation
 constexpr std::uint8_t kTooLong = 0b0000'0010;   // ASCII, then a continuation
 constexpr std::uint8_t kOverlong3 = 0b0000'0100; // E0 80..9F

@@ -4,8 +4,9 @@
 //
 // Vec::bytes bytes at a time by table lookups on the high and low halves of
 // each byte and of the byte before it (the method of Keiser and Lemire,
-// "Validating UTF-8 in less than one instruction per byte"). Leaves
-// the bytes after the last whole block to isWellFormedTail.
+// "Validating UTF-8 in less than one instruction per byte"); the bytes after
+// the last whole block are left to isWellFormedTail. &, | and ^ are the
+// compiler's own operators on vector types.
 bool isWellFormed(const std::uint8_t *p, const std::uint8_t *end)
 {
     using V = Vec::Type;
