@@ -1,12 +1,14 @@
 #include "merge/CrLfLines.h"
 
+#include "merge/SimdDispatch.h"
+
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
 #include <immintrin.h>
-#define TXTMERGE_HAVE_X86_SCANS 1
 #endif
 
 namespace {
@@ -69,114 +71,86 @@ template<UnitLayout L> void scalarBatch(const char *p, qsizetype blocks, BlockMa
         scalarMasks<L>(p + 64 * b * Units<L>::width, 64, masks[b]);
 }
 
-#if defined(TXTMERGE_HAVE_X86_SCANS)
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
 
-template<UnitLayout L>
-__attribute__((target("sse2"))) void sse2Batch(const char *p, qsizetype blocks, BlockMasks *masks)
-{
-    const __m128i zero = _mm_setzero_si128();
-    for (qsizetype b = 0; b < blocks; ++b, p += 64 * Units<L>::width) {
-        BlockMasks m{0, 0, 0};
-        for (int k = 0; k < 4; ++k) {
-            unsigned cr, lf, nul;
-            if constexpr (L == UnitLayout::Byte) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-                cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D))));
-                lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x0A))));
-                nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-            } else {
-                // A unit compares to 0xFFFF; packing two vectors of results
-                // gives one byte, so one mask bit, per unit.
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k));
-                const __m128i c =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32 * k + 16));
-                const __m128i crUnit = _mm_set1_epi16(short(Units<L>::cr));
-                const __m128i lfUnit = _mm_set1_epi16(short(Units<L>::lf));
-                cr = unsigned(_mm_movemask_epi8(
-                    _mm_packs_epi16(_mm_cmpeq_epi16(a, crUnit), _mm_cmpeq_epi16(c, crUnit))));
-                lf = unsigned(_mm_movemask_epi8(
-                    _mm_packs_epi16(_mm_cmpeq_epi16(a, lfUnit), _mm_cmpeq_epi16(c, lfUnit))));
-                nul = unsigned(_mm_movemask_epi8(
-                    _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(c, zero))));
-            }
-            m.cr |= std::uint64_t(cr) << (16 * k);
-            m.lf |= std::uint64_t(lf) << (16 * k);
-            m.nul |= std::uint64_t(nul) << (16 * k);
-        }
-        masks[b] = m;
+// The vector operations the kernel needs, for each instruction set. A mask
+// has one bit per unit, the first unit in the lowest bit.
+TXTMERGE_TARGET_BEGIN("sse2")
+namespace sse2 {
+struct Vec {
+    using Type = __m128i;
+    static constexpr int bytes = 16;
+    static Type zero() { return _mm_setzero_si128(); }
+    static Type splat8(int unit) { return _mm_set1_epi8(char(unit)); }
+    static Type splat16(std::uint16_t unit) { return _mm_set1_epi16(short(unit)); }
+    static Type load(const char *p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     }
-}
-
-__attribute__((target("avx2"))) std::uint32_t avx2ByteMask(__m256i v, __m256i unit)
-{
-    return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, unit)));
-}
-
-// 32 units in two vectors to 32 mask bits, in order: the packing works
-// within 128-bit halves, the permutation puts the halves back in order.
-__attribute__((target("avx2"))) std::uint32_t avx2UnitMask(__m256i a, __m256i c, __m256i unit)
-{
-    const __m256i packed =
-        _mm256_packs_epi16(_mm256_cmpeq_epi16(a, unit), _mm256_cmpeq_epi16(c, unit));
-    return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
-}
-
-template<UnitLayout L>
-__attribute__((target("avx2"))) void avx2Batch(const char *p, qsizetype blocks, BlockMasks *masks)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    for (qsizetype b = 0; b < blocks; ++b, p += 64 * Units<L>::width) {
-        BlockMasks m{0, 0, 0};
-        for (int k = 0; k < 2; ++k) {
-            std::uint32_t cr, lf, nul;
-            if constexpr (L == UnitLayout::Byte) {
-                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * k));
-                cr = avx2ByteMask(v, _mm256_set1_epi8(0x0D));
-                lf = avx2ByteMask(v, _mm256_set1_epi8(0x0A));
-                nul = avx2ByteMask(v, zero);
-            } else {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64 * k));
-                const __m256i c =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64 * k + 32));
-                cr = avx2UnitMask(a, c, _mm256_set1_epi16(short(Units<L>::cr)));
-                lf = avx2UnitMask(a, c, _mm256_set1_epi16(short(Units<L>::lf)));
-                nul = avx2UnitMask(a, c, zero);
-            }
-            m.cr |= std::uint64_t(cr) << (32 * k);
-            m.lf |= std::uint64_t(lf) << (32 * k);
-            m.nul |= std::uint64_t(nul) << (32 * k);
-        }
-        masks[b] = m;
+    static std::uint64_t byteMask(Type v, Type unit)
+    {
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, unit)));
     }
-}
-
-// 64 units in two vectors to 64 mask bits.
-__attribute__((target("avx512bw"))) inline std::uint64_t avx512UnitMask(__m512i a, __m512i c,
-                                                                        __m512i unit)
-{
-    return std::uint64_t(_mm512_cmpeq_epi16_mask(a, unit))
-           | std::uint64_t(_mm512_cmpeq_epi16_mask(c, unit)) << 32;
-}
-
-template<UnitLayout L>
-__attribute__((target("avx512bw"))) void avx512Batch(const char *p, qsizetype blocks,
-                                                     BlockMasks *masks)
-{
-    for (qsizetype b = 0; b < blocks; ++b, p += 64 * Units<L>::width) {
-        if constexpr (L == UnitLayout::Byte) {
-            const __m512i v = _mm512_loadu_si512(p);
-            masks[b] = {_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x0D)),
-                        _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x0A)),
-                        _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512())};
-        } else {
-            const __m512i a = _mm512_loadu_si512(p);
-            const __m512i c = _mm512_loadu_si512(p + 64);
-            masks[b] = {avx512UnitMask(a, c, _mm512_set1_epi16(short(Units<L>::cr))),
-                        avx512UnitMask(a, c, _mm512_set1_epi16(short(Units<L>::lf))),
-                        avx512UnitMask(a, c, _mm512_setzero_si512())};
-        }
+    // A unit compares to 0xFFFF; packing two vectors of results gives one
+    // byte, so one mask bit, per unit.
+    static std::uint64_t unitMask(Type a, Type c, Type unit)
+    {
+        return unsigned(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(c, unit))));
     }
-}
+};
+#include "merge/CrLfLinesKernel.h"
+} // namespace sse2
+TXTMERGE_TARGET_END
+
+TXTMERGE_TARGET_BEGIN("avx2")
+namespace avx2 {
+struct Vec {
+    using Type = __m256i;
+    static constexpr int bytes = 32;
+    static Type zero() { return _mm256_setzero_si256(); }
+    static Type splat8(int unit) { return _mm256_set1_epi8(char(unit)); }
+    static Type splat16(std::uint16_t unit) { return _mm256_set1_epi16(short(unit)); }
+    static Type load(const char *p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    }
+    static std::uint64_t byteMask(Type v, Type unit)
+    {
+        return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, unit)));
+    }
+    // The packing works within 128-bit halves, the permutation puts the
+    // halves back in order.
+    static std::uint64_t unitMask(Type a, Type c, Type unit)
+    {
+        const __m256i packed =
+            _mm256_packs_epi16(_mm256_cmpeq_epi16(a, unit), _mm256_cmpeq_epi16(c, unit));
+        return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
+    }
+};
+#include "merge/CrLfLinesKernel.h"
+} // namespace avx2
+TXTMERGE_TARGET_END
+
+TXTMERGE_TARGET_BEGIN("avx512bw")
+namespace avx512 {
+struct Vec {
+    using Type = __m512i;
+    static constexpr int bytes = 64;
+    static Type zero() { return _mm512_setzero_si512(); }
+    static Type splat8(int unit) { return _mm512_set1_epi8(char(unit)); }
+    static Type splat16(std::uint16_t unit) { return _mm512_set1_epi16(short(unit)); }
+    static Type load(const char *p) { return _mm512_loadu_si512(p); }
+    static std::uint64_t byteMask(Type v, Type unit) { return _mm512_cmpeq_epi8_mask(v, unit); }
+    static std::uint64_t unitMask(Type a, Type c, Type unit)
+    {
+        return std::uint64_t(_mm512_cmpeq_epi16_mask(a, unit))
+               | std::uint64_t(_mm512_cmpeq_epi16_mask(c, unit)) << 32;
+    }
+};
+#include "merge/CrLfLinesKernel.h"
+} // namespace avx512
+TXTMERGE_TARGET_END
 
 #endif
 
@@ -185,13 +159,13 @@ using BatchFunction = void (*)(const char *, qsizetype, BlockMasks *);
 template<UnitLayout L> BatchFunction batchFunction(BreakScan scan)
 {
     switch (scan) {
-#if defined(TXTMERGE_HAVE_X86_SCANS)
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
     case BreakScan::Avx512:
-        return avx512Batch<L>;
+        return avx512::batch<L>;
     case BreakScan::Avx2:
-        return avx2Batch<L>;
+        return avx2::batch<L>;
     case BreakScan::Sse2:
-        return sse2Batch<L>;
+        return sse2::batch<L>;
 #else
     case BreakScan::Avx512:
     case BreakScan::Avx2:
@@ -323,42 +297,19 @@ template<UnitLayout L> bool isClean(QByteArrayView text, BreakScan scan)
     return true;
 }
 
+constexpr std::array<WayNeeds<BreakScan>, 4> breakScans = {{
+    {BreakScan::Avx512, InstructionSet::Avx512bw},
+    {BreakScan::Avx2, InstructionSet::Avx2},
+    {BreakScan::Sse2, InstructionSet::Sse2},
+    {BreakScan::Scalar, InstructionSet::Baseline},
+}};
+
 } // namespace
 
 bool isSupported(BreakScan scan)
 {
-    switch (scan) {
-    case BreakScan::Scalar:
-        return true;
-#if defined(TXTMERGE_HAVE_X86_SCANS)
-    case BreakScan::Sse2:
-        return __builtin_cpu_supports("sse2");
-    case BreakScan::Avx2:
-        return __builtin_cpu_supports("avx2");
-    case BreakScan::Avx512:
-        return __builtin_cpu_supports("avx512bw");
-#else
-    case BreakScan::Sse2:
-    case BreakScan::Avx2:
-    case BreakScan::Avx512:
-        return false;
-#endif
-    }
-    return false;
+    return isSupportedWay(breakScans, scan);
 }
-
-namespace {
-
-BreakScan fastestBreakScan()
-{
-    for (const BreakScan scan : {BreakScan::Avx512, BreakScan::Avx2, BreakScan::Sse2}) {
-        if (isSupported(scan))
-            return scan;
-    }
-    return BreakScan::Scalar;
-}
-
-} // namespace
 
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
                       const std::function<void(QByteArrayView)> &sink)
@@ -379,13 +330,13 @@ void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
                       const std::function<void(QByteArrayView)> &sink)
 {
-    static const BreakScan fastest = fastestBreakScan();
+    static const BreakScan fastest = fastestWay(breakScans);
     forEachCrLfPiece(text, layout, fastest, sink);
 }
 
 bool isCrLfClean(QByteArrayView text, UnitLayout layout)
 {
-    static const BreakScan fastest = fastestBreakScan();
+    static const BreakScan fastest = fastestWay(breakScans);
     return isCrLfClean(text, layout, fastest);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace {
@@ -53,30 +54,32 @@ QByteArray laidOut(const QByteArray &ascii, UnitLayout layout)
     return out;
 }
 
-// Every way of scanning gives the lines' bytes, and calls the text clean
+// The way being tested gives the lines' bytes, and calls the text clean
 // exactly when those are the text itself.
-void expectPiecesAsLines(const QByteArray &text, UnitLayout layout)
+void expectPiecesAsLines(const QByteArray &text, UnitLayout layout, BreakScan scan)
 {
     const QByteArray expected = viaLines(text, layout);
-    for (const BreakScan scan :
-         {BreakScan::Scalar, BreakScan::Sse2, BreakScan::Avx2, BreakScan::Avx512}) {
-        if (!isSupported(scan))
-            continue;
-        QByteArray out;
-        forEachCrLfPiece(text, layout, scan, [&out](QByteArrayView piece) { out += piece; });
-        ASSERT_EQ(out, expected) << "scan " << int(scan) << ", layout " << int(layout) << ": "
-                                 << text.toHex(' ').toStdString();
-        // Clean exactly when the lines' bytes are the text itself.
-        ASSERT_EQ(isCrLfClean(text, layout, scan), expected == text)
-            << "scan " << int(scan) << ", layout " << int(layout) << ": "
-            << text.toHex(' ').toStdString();
-    }
+    QByteArray out;
+    forEachCrLfPiece(text, layout, scan, [&out](QByteArrayView piece) { out += piece; });
+    ASSERT_EQ(out, expected) << "layout " << int(layout) << ": " << text.toHex(' ').toStdString();
+    ASSERT_EQ(isCrLfClean(text, layout, scan), expected == text)
+        << "layout " << int(layout) << ": " << text.toHex(' ').toStdString();
 }
+
+// Each way is its own case, named after it; one this processor lacks skips.
+class CrLfPieces : public testing::TestWithParam<BreakScan> {
+protected:
+    void SetUp() override
+    {
+        if (!isSupported(GetParam()))
+            GTEST_SKIP() << "this processor cannot run this way of scanning";
+    }
+};
 
 // Each run of breaks at the edges of the 64-unit blocks, of the vectors
 // within them and of the batches of blocks, in otherwise clean text; and the
 // same text cut right after the run.
-TEST(CrLfPieces, breaksAndNulsAtBlockEdgesGiveTheLinesBytes)
+TEST_P(CrLfPieces, breaksAndNulsAtBlockEdgesGiveTheLinesBytes)
 {
     const QByteArray runs[] = {"\n",
                                "\r",
@@ -96,8 +99,9 @@ TEST(CrLfPieces, breaksAndNulsAtBlockEdgesGiveTheLinesBytes)
             for (const qsizetype edge : {0, 16, 32, 48, 64, 128, 4096, 8192}) {
                 for (qsizetype at = std::max<qsizetype>(0, edge - 4); at < edge + 4; ++at) {
                     const QByteArray text = clean.first(edge + 100).insert(at, run);
-                    expectPiecesAsLines(laidOut(text, layout), layout);
-                    expectPiecesAsLines(laidOut(text.first(at + run.size()), layout), layout);
+                    expectPiecesAsLines(laidOut(text, layout), layout, GetParam());
+                    expectPiecesAsLines(laidOut(text.first(at + run.size()), layout), layout,
+                                        GetParam());
                     if (HasFatalFailure())
                         return;
                 }
@@ -106,7 +110,7 @@ TEST(CrLfPieces, breaksAndNulsAtBlockEdgesGiveTheLinesBytes)
     }
 }
 
-TEST(CrLfPieces, randomTextsGiveTheLinesBytes)
+TEST_P(CrLfPieces, randomTextsGiveTheLinesBytes)
 {
     std::uint64_t state = 7;
     const auto below = [&state](std::uint32_t n) {
@@ -132,10 +136,21 @@ TEST(CrLfPieces, randomTextsGiveTheLinesBytes)
             text += "\r\n";
         if (below(crLfLines ? 3 : 8) == 0 && !text.isEmpty())
             text[below(std::uint32_t(text.size()))] = "\0\r\nx"[below(4)];
-        expectPiecesAsLines(laidOut(text, layout), layout);
+        expectPiecesAsLines(laidOut(text, layout), layout, GetParam());
         if (HasFatalFailure())
             return;
     }
 }
+
+std::string wayName(const testing::TestParamInfo<BreakScan> &info)
+{
+    const char *const names[] = {"Scalar", "Sse2", "Avx2", "Avx512"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CrLfPieces,
+                         testing::Values(BreakScan::Scalar, BreakScan::Sse2, BreakScan::Avx2,
+                                         BreakScan::Avx512),
+                         wayName);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -23,26 +24,20 @@ bool strictDecoderAccepts(const QByteArray &bytes)
     return ok;
 }
 
-// Every way of checking that this processor supports gives the strict
-// decoder's verdict.
-void expectStrictDecodersVerdict(const QByteArray &bytes)
+// The way being tested, and the fastest way, give the strict decoder's
+// verdict.
+void expectStrictDecodersVerdict(const QByteArray &bytes, Utf8Check check)
 {
     const bool accepted = strictDecoderAccepts(bytes);
-    for (const Utf8Check check :
-         {Utf8Check::Scalar, Utf8Check::Ssse3, Utf8Check::Avx2, Utf8Check::Avx512}) {
-        if (isSupported(check)) {
-            ASSERT_EQ(isWellFormedUtf8(bytes, check), accepted)
-                << "check " << int(check) << ": " << bytes.toHex(' ').toStdString();
-        }
-    }
-    ASSERT_EQ(isWellFormedUtf8(bytes), accepted);
+    ASSERT_EQ(isWellFormedUtf8(bytes, check), accepted) << bytes.toHex(' ').toStdString();
+    ASSERT_EQ(isWellFormedUtf8(bytes), accepted) << bytes.toHex(' ').toStdString();
 }
 
 // The sequence at every offset from the start of a 64-byte block, so that it
 // straddles the blocks of the fast checks (16, 32 or 64 bytes, and the
 // quarters of 64) in every way, and at the very end, where a cut-off sequence
 // must be seen.
-void expectSameVerdictEverywhere(const QByteArray &sequence)
+void expectSameVerdictEverywhere(const QByteArray &sequence, Utf8Check check)
 {
     for (int offset = 0; offset < 67; ++offset) {
         // Only where it starts near or across the edge of a quarter.
@@ -54,33 +49,44 @@ void expectSameVerdictEverywhere(const QByteArray &sequence)
         const QByteArray beforeChinese =
             before + sequence + QByteArray("\xE4\xB8\xAD") + QByteArray(16, 'c');
         for (const QByteArray &bytes : {inMiddle, atEnd, beforeChinese})
-            expectStrictDecodersVerdict(bytes);
+            expectStrictDecodersVerdict(bytes, check);
     }
 }
 
-TEST(Utf8Validation, everyOneAndTwoByteSequenceAsTheStrictDecoderSays)
+// Each way is its own case, named after it; one this processor lacks skips.
+class Utf8Validation : public testing::TestWithParam<Utf8Check> {
+protected:
+    void SetUp() override
+    {
+        if (!isSupported(GetParam()))
+            GTEST_SKIP() << "this processor cannot run this way of checking";
+    }
+};
+
+TEST_P(Utf8Validation, everyOneAndTwoByteSequenceAsTheStrictDecoderSays)
 {
     for (int a = 0; a < 256; ++a) {
-        expectSameVerdictEverywhere(QByteArray(1, char(a)));
+        expectSameVerdictEverywhere(QByteArray(1, char(a)), GetParam());
         for (int b = 0x70; b < 0x100; b += 3)
-            expectSameVerdictEverywhere(sequenceOf({a, b}));
+            expectSameVerdictEverywhere(sequenceOf({a, b}), GetParam());
     }
 }
 
-TEST(Utf8Validation, threeAndFourByteSequencesAsTheStrictDecoderSays)
+TEST_P(Utf8Validation, threeAndFourByteSequencesAsTheStrictDecoderSays)
 {
     for (int lead = 0xC0; lead < 0x100; ++lead) {
         for (int second = 0x60; second < 0x100; second += 0x08) {
             for (int third : {0x41, 0x80, 0x9F, 0xBF, 0xC0}) {
-                expectSameVerdictEverywhere(sequenceOf({lead, second, third}));
+                expectSameVerdictEverywhere(sequenceOf({lead, second, third}), GetParam());
                 for (int fourth : {0x20, 0x80, 0xBF, 0xF0})
-                    expectSameVerdictEverywhere(sequenceOf({lead, second, third, fourth}));
+                    expectSameVerdictEverywhere(sequenceOf({lead, second, third, fourth}),
+                                                GetParam());
             }
         }
     }
 }
 
-TEST(Utf8Validation, edgesOfTheWellFormedRanges)
+TEST_P(Utf8Validation, edgesOfTheWellFormedRanges)
 {
     const char *const cases[] = {"\xC2\x80",
                                  "\xDF\xBF",
@@ -103,10 +109,10 @@ TEST(Utf8Validation, edgesOfTheWellFormedRanges)
                                  "\xFE",
                                  "\xFF"};
     for (const char *sequence : cases)
-        expectSameVerdictEverywhere(QByteArray(sequence));
+        expectSameVerdictEverywhere(QByteArray(sequence), GetParam());
 }
 
-TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
+TEST_P(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
 {
     std::uint64_t state = 42;
     const auto next = [&state](std::uint32_t n) {
@@ -130,7 +136,7 @@ TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
             bytes += pieces[next(sizeof pieces / sizeof *pieces)];
         if (!bytes.isEmpty() && next(2) == 0)
             bytes[next(std::uint32_t(bytes.size()))] = char(next(256));
-        expectStrictDecodersVerdict(bytes);
+        expectStrictDecodersVerdict(bytes, GetParam());
     }
 }
 
@@ -139,23 +145,36 @@ TEST(Utf8Validation, randomTextWithFlawsAsTheStrictDecoderSays)
 namespace {
 
 // Big texts, with a flaw anywhere around their middle.
-TEST(Utf8Validation, bigTextWithAFlawNearItsMiddleAsTheStrictDecoderSays)
+TEST_P(Utf8Validation, bigTextWithAFlawNearItsMiddleAsTheStrictDecoderSays)
 {
     QByteArray big;
     while (big.size() < (qsizetype(1) << 19))
         big += "\xE4\xB8\xAD\xE6\x96\x87 Latin \xF0\x9F\x98\x80\r\n";
+    const Utf8Check check = GetParam();
     EXPECT_TRUE(isWellFormedUtf8(big));
+    EXPECT_TRUE(isWellFormedUtf8(big, check));
     const qsizetype middle = big.size() / 2;
     for (qsizetype at = middle - 8; at < middle + 8; ++at) {
         for (const char flaw : {'\x80', '\xC0', '\xE4', '\xFF'}) {
             QByteArray bytes = big;
             bytes[at] = flaw;
-            expectStrictDecodersVerdict(bytes);
+            expectStrictDecodersVerdict(bytes, check);
         }
         QByteArray inserted = big;
         inserted.insert(at, "\xE4\xB8");
-        expectStrictDecodersVerdict(inserted);
+        expectStrictDecodersVerdict(inserted, check);
     }
 }
+
+std::string wayName(const testing::TestParamInfo<Utf8Check> &info)
+{
+    const char *const names[] = {"Scalar", "Ssse3", "Avx2", "Avx512"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Utf8Validation,
+                         testing::Values(Utf8Check::Scalar, Utf8Check::Ssse3, Utf8Check::Avx2,
+                                         Utf8Check::Avx512),
+                         wayName);
 
 } // namespace
