@@ -6,17 +6,23 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <grp.h>
+#include <stop_token>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+void PrintTo(RunOutcome outcome, std::ostream *os)
+{
+    constexpr const char *names[] = {"Done", "Failed", "Stopped"};
+    *os << names[int(outcome)];
+}
 
 namespace {
 
@@ -60,12 +66,11 @@ protected:
     }
 
     // Runs the merge; failures land in m_errors.
-    std::optional<QString> merge(const QList<FileRow> &rows)
+    MergeResult merge(const QList<FileRow> &rows)
     {
         MergeRun run(m_settings);
         run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-        if (m_pump)
-            run.setPump(m_pump);
+        run.setControl({m_pump, m_stop.get_token()});
         return run.run(rows);
     }
 
@@ -90,7 +95,7 @@ protected:
             QString error;
             MergeRun run(m_settings);
             run.setErrorHandler([&error](const QString &text) { error = text; });
-            const bool succeeded = run.run(rows).has_value();
+            const bool succeeded = run.run(rows).outcome == RunOutcome::Done;
             const QByteArray report = error.toUtf8();
             [[maybe_unused]] const auto written =
                 ::write(channel[1], report.constData(), size_t(report.size()));
@@ -112,16 +117,19 @@ protected:
     QTemporaryDir m_dir;
     MergeSettings m_settings;
     std::function<void()> m_pump;
+    std::stop_source m_stop;
     QStringList m_errors;
 };
 
-void expectSuccessText(const std::optional<QString> &status)
+bool done(const MergeResult &result)
 {
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！$"))
-                    .match(*status)
-                    .hasMatch())
-        << status->toStdString();
+    return result.outcome == RunOutcome::Done;
+}
+
+void expectDone(const MergeResult &result)
+{
+    EXPECT_EQ(result.outcome, RunOutcome::Done) << result.errorText.toStdString();
+    EXPECT_TRUE(result.errorText.isEmpty());
 }
 
 } // namespace
@@ -130,7 +138,7 @@ TEST_F(MergeRunTest, joinsFilesInListOrderEachLineEndingInCrLf)
 {
     const auto status = merge({writeFile(QStringLiteral("one.txt"), "a\r\nb"),
                                writeFile(QStringLiteral("two.txt"), "c\n")});
-    expectSuccessText(status);
+    expectDone(status);
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
 }
@@ -139,8 +147,8 @@ TEST_F(MergeRunTest, putsNameLineBeforeAndFiveSpacesAfterEachFile)
 {
     m_settings.withFileName = true;
     m_settings.withBlankLine = true;
-    expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\nb\r\n"),
-                             writeFile(QStringLiteral("y.TXT"), "c\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("x.txt"), "a\r\nb\r\n"),
+                      writeFile(QStringLiteral("y.TXT"), "c\r\n")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")),
               QByteArray("x\r\na\r\nb\r\n     \r\ny\r\nc\r\n     \r\n"));
 }
@@ -151,8 +159,8 @@ TEST_F(MergeRunTest, deletedFileContributesNothingNotEvenItsNameLine)
     m_settings.withBlankLine = true;
     const FileRow gone = writeFile(QStringLiteral("gone.txt"), "lost\r\n");
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("gone.txt"))));
-    expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\n"), gone,
-                             writeFile(QStringLiteral("y.txt"), "c\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("x.txt"), "a\r\n"), gone,
+                      writeFile(QStringLiteral("y.txt"), "c\r\n")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")),
               QByteArray("x\r\na\r\n     \r\ny\r\nc\r\n     \r\n"));
 }
@@ -165,10 +173,10 @@ TEST_F(MergeRunTest, passesOverFoldersPipesDevicesAndDanglingLinks)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("dangling.txt"))));
     writeFile(QStringLiteral("target.txt"), "through a link\r\n");
     ASSERT_TRUE(QFile::link(path(QStringLiteral("target.txt")), path(QStringLiteral("link.txt"))));
-    expectSuccessText(merge({row(QStringLiteral("folder.txt")), row(QStringLiteral("pipe.txt")),
-                             row(QStringLiteral("dangling.txt")),
-                             FileRow{QStringLiteral("/dev/"), QStringLiteral("null")},
-                             row(QStringLiteral("link.txt"))}));
+    expectDone(merge({row(QStringLiteral("folder.txt")), row(QStringLiteral("pipe.txt")),
+                      row(QStringLiteral("dangling.txt")),
+                      FileRow{QStringLiteral("/dev/"), QStringLiteral("null")},
+                      row(QStringLiteral("link.txt"))}));
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("link\r\nthrough a link\r\n"));
 }
@@ -176,14 +184,14 @@ TEST_F(MergeRunTest, passesOverFoldersPipesDevicesAndDanglingLinks)
 TEST_F(MergeRunTest, allFilesVanishedWritesOnlyTheMark)
 {
     m_settings.textEncoding = Encoding::Utf8;
-    expectSuccessText(merge({row(QStringLiteral("a.txt")), row(QStringLiteral("b.txt"))}));
+    expectDone(merge({row(QStringLiteral("a.txt")), row(QStringLiteral("b.txt"))}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), utf8Mark);
 }
 
 TEST_F(MergeRunTest, nameTextKeepsItsOwnExtension)
 {
     m_settings.name = QStringLiteral("all.txt");
-    expectSuccessText(
+    expectDone(
         merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt.txt")), QByteArray("a\r\nb\r\n"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
@@ -193,8 +201,8 @@ TEST_F(MergeRunTest, rtfIsMergedAndWrittenAsPlainText)
 {
     m_settings.extension = QStringLiteral(".rtf");
     m_settings.withFileName = true;
-    expectSuccessText(merge({writeFile(QStringLiteral("doc.rtf"), "{\\rtf1 hello}\r\n"),
-                             writeFile(QStringLiteral("b.txt"), "b")}));
+    expectDone(merge({writeFile(QStringLiteral("doc.rtf"), "{\\rtf1 hello}\r\n"),
+                      writeFile(QStringLiteral("b.txt"), "b")}));
     EXPECT_EQ(readFile(QStringLiteral("all.rtf")),
               QByteArray("doc\r\n{\\rtf1 hello}\r\nb\r\nb\r\n"));
 }
@@ -202,7 +210,7 @@ TEST_F(MergeRunTest, rtfIsMergedAndWrittenAsPlainText)
 TEST_F(MergeRunTest, folderTextEndingInSeparatorGivesADoubledOne)
 {
     m_settings.folder = m_dir.path() + u'/';
-    expectSuccessText(
+    expectDone(
         merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
 }
@@ -216,7 +224,7 @@ TEST_F(MergeRunTest, folderTextWithLeadingSpaceIsUsedAsItStands)
     const auto status =
         merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")});
     QDir::setCurrent(oldCurrent);
-    expectSuccessText(status);
+    expectDone(status);
     EXPECT_EQ(readFile(QStringLiteral(" out/all.txt")), QByteArray("a\r\nb\r\n"));
 }
 
@@ -225,9 +233,9 @@ TEST_F(MergeRunTest, removeDuplicatesSortsAndKeepsOneOfEachGroup)
     qputenv("LC_ALL", "en_US.UTF-8");
     m_settings.withoutDuplicates = true;
     m_settings.withBlankLine = true;
-    expectSuccessText(merge({writeFile(QStringLiteral("one.txt"), "b\r\nA\r\n"),
-                             writeFile(QStringLiteral("two.txt"), "a\r\nB\r\n\r\n"),
-                             writeFile(QStringLiteral("three.txt"), "a\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("one.txt"), "b\r\nA\r\n"),
+                      writeFile(QStringLiteral("two.txt"), "a\r\nB\r\n\r\n"),
+                      writeFile(QStringLiteral("three.txt"), "a\r\n")}));
     qunsetenv("LC_ALL");
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\r\n     \r\nA\r\nb\r\n"));
 }
@@ -236,12 +244,12 @@ TEST_F(MergeRunTest, secondRunHoldsNoLinesOfTheFirst)
 {
     LineList merged;
     MergeRun run(m_settings);
-    ASSERT_TRUE(run.run(
+    ASSERT_TRUE(done(run.run(
         {writeFile(QStringLiteral("a.txt"), "first"), writeFile(QStringLiteral("b.txt"), "second")},
-        merged));
-    ASSERT_TRUE(run.run(
+        merged)));
+    ASSERT_TRUE(done(run.run(
         {writeFile(QStringLiteral("c.txt"), "third"), writeFile(QStringLiteral("d.txt"), "fourth")},
-        merged));
+        merged)));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("third\r\nfourth\r\n"));
     EXPECT_EQ(merged.count(), 2);
 }
@@ -249,8 +257,8 @@ TEST_F(MergeRunTest, secondRunHoldsNoLinesOfTheFirst)
 TEST_F(MergeRunTest, outputMayReplaceOneOfItsInputs)
 {
     m_settings.name = QStringLiteral("one");
-    expectSuccessText(merge({writeFile(QStringLiteral("one.txt"), "old one\r\n"),
-                             writeFile(QStringLiteral("two.txt"), "two\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("one.txt"), "old one\r\n"),
+                      writeFile(QStringLiteral("two.txt"), "two\r\n")}));
     EXPECT_EQ(readFile(QStringLiteral("one.txt")), QByteArray("old one\r\ntwo\r\n"));
 }
 
@@ -260,9 +268,9 @@ TEST_F(MergeRunTest, missingOutputFolderIsACreateErrorNamingTheFullPath)
     LineList merged;
     MergeRun run(m_settings);
     run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-    EXPECT_FALSE(
+    EXPECT_FALSE(done(
         run.run({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")},
-                merged));
+                merged)));
     EXPECT_EQ(m_errors, QStringList{QStringLiteral("ClassName: EFCreateError\rMessage: Cannot "
                                                    "create file \"")
                                     + path(QStringLiteral("no such folder/all.txt"))
@@ -324,8 +332,8 @@ TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
 TEST_F(MergeRunTest, outputPathNamingAFolderFailsAndLeavesNoTemporaryFile)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("all.txt")));
-    EXPECT_FALSE(
-        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
+    EXPECT_FALSE(done(
+        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")})));
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains(path(QStringLiteral("all.txt")))) << m_errors[0].toStdString();
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("all.txt"))).isDir());
@@ -408,7 +416,7 @@ TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
             m_settings.textEncoding = Encoding::Unicode;
         }
     };
-    expectSuccessText(merge(rows));
+    expectDone(merge(rows));
     EXPECT_EQ(pumped, 3);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
     EXPECT_EQ(readFile(QStringLiteral("changed.txt")),
@@ -423,8 +431,8 @@ TEST_F(MergeRunTest, rowsRemovedFromTheCallersListDuringARunAreStillMerged)
                         writeFile(QStringLiteral("b.txt"), "b"),
                         writeFile(QStringLiteral("c.txt"), "c")};
     MergeRun run(m_settings);
-    run.setPump([&rows] { rows.clear(); });
-    expectSuccessText(run.run(rows));
+    run.setControl({[&rows] { rows.clear(); }, {}});
+    expectDone(run.run(rows));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
 }
 
@@ -433,13 +441,49 @@ TEST_F(MergeRunTest, progressCountsFilesAndBytes)
     QList<MergeProgress> reports;
     MergeRun run(m_settings);
     run.setProgress([&reports](const MergeProgress &p) { reports.append(p); });
-    ASSERT_TRUE(run.run({writeFile(QStringLiteral("a.txt"), "abc"), row(QStringLiteral("gone.txt")),
-                         writeFile(QStringLiteral("b.txt"), "de")}));
+    ASSERT_TRUE(
+        done(run.run({writeFile(QStringLiteral("a.txt"), "abc"), row(QStringLiteral("gone.txt")),
+                      writeFile(QStringLiteral("b.txt"), "de")})));
     ASSERT_EQ(reports.size(), 4);
     const QList<std::pair<qsizetype, qint64>> expected{{0, 0}, {1, 3}, {2, 3}, {3, 5}};
     for (qsizetype i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].fileCount, 3);
         EXPECT_EQ(reports[i].filesDone, expected[i].first);
         EXPECT_EQ(reports[i].bytesRead, expected[i].second);
+    }
+}
+
+TEST_F(MergeRunTest, stopAskedForAtACheckpointKeepsTheOldOutputAndShowsNoError)
+{
+    const QList<FileRow> rows{writeFile(QStringLiteral("a.txt"), "a"),
+                              writeFile(QStringLiteral("b.txt"), "b")};
+    writeFile(QStringLiteral("all.txt"), "old\r\n");
+    const QStringList before = folderEntries();
+    struct Case {
+        const char *label;
+        bool streamed;
+        bool removeDuplicates;
+        int stopAtPump; // one before each row, then one before and after removal
+    };
+    for (const Case &c : {Case{"before the second file, plain", false, false, 2},
+                          Case{"before the second file, streamed", true, false, 2},
+                          Case{"before duplicate removal", false, true, 3},
+                          Case{"after duplicate removal", false, true, 4}}) {
+        SCOPED_TRACE(c.label);
+        m_settings.constantDuringRun = c.streamed;
+        m_settings.withoutDuplicates = c.removeDuplicates;
+        m_stop = std::stop_source();
+        int pumps = 0;
+        m_pump = [&] {
+            if (++pumps == c.stopAtPump)
+                m_stop.request_stop();
+        };
+        const MergeResult result = merge(rows);
+        EXPECT_EQ(result.outcome, RunOutcome::Stopped);
+        EXPECT_TRUE(result.errorText.isEmpty());
+        EXPECT_EQ(pumps, c.stopAtPump);
+        EXPECT_TRUE(m_errors.isEmpty());
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old\r\n"));
+        EXPECT_EQ(folderEntries(), before);
     }
 }
