@@ -191,7 +191,7 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
-    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()));
+    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
@@ -205,8 +205,10 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
             progress.bytesRead += file->bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            namingFileInEncodingErrors(path,
-                                       [&]() { output.appendFile(file->bytes, file->shape); });
+            const bool whole = namingFileInEncodingErrors(
+                path, [&]() { return output.appendFile(file->bytes, file->shape); });
+            if (!whole)
+                return RunOutcome::Stopped;
             if (m_options.addBlankLine())
                 output.appendLine(kBlankLine);
         }
