@@ -7,7 +7,8 @@
 TEST_F(MergeRunTest, stopAskedForAtACheckpointKeepsTheOldOutputAndShowsNoError)
 {
     const QList<FileRow> rows{writeFile(QStringLiteral("a.txt"), "a"),
-                              writeFile(QStringLiteral("b.txt"), "b")};
+                              writeFile(QStringLiteral("b.txt"), "b"),
+                              writeFile(QStringLiteral("c.txt"), "c")};
     writeFile(QStringLiteral("all.txt"), "old\r\n");
     const QStringList before = folderEntries();
     struct Case {
@@ -18,8 +19,8 @@ TEST_F(MergeRunTest, stopAskedForAtACheckpointKeepsTheOldOutputAndShowsNoError)
     };
     for (const Case &c : {Case{"before the second file, plain", false, false, 2},
                           Case{"before the second file, streamed", true, false, 2},
-                          Case{"before duplicate removal", false, true, 3},
-                          Case{"after duplicate removal", false, true, 4}}) {
+                          Case{"before duplicate removal", false, true, 4},
+                          Case{"after duplicate removal", false, true, 5}}) {
         SCOPED_TRACE(c.label);
         m_settings.constantDuringRun = c.streamed;
         m_settings.withoutDuplicates = c.removeDuplicates;
@@ -32,6 +33,7 @@ TEST_F(MergeRunTest, stopAskedForAtACheckpointKeepsTheOldOutputAndShowsNoError)
         const MergeResult result = merge(rows);
         EXPECT_EQ(result.outcome, RunOutcome::Stopped);
         EXPECT_TRUE(result.errorText.isEmpty());
+        // Ended there: not a file more read, not a phase more begun.
         EXPECT_EQ(pumps, c.stopAtPump);
         EXPECT_TRUE(m_errors.isEmpty());
         EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("old\r\n"));
