@@ -65,14 +65,12 @@ int main(int argc, char **argv)
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> moments{Clock::now()};
     MergeRun run(options);
-    run.setPump([&moments] { moments.push_back(Clock::now()); });
-    QString failure;
-    run.setErrorHandler([&failure](const QString &text) { failure = text; });
+    run.setControl({[&moments] { moments.push_back(Clock::now()); }, {}});
     LineList lines;
-    const bool done = run.run(rows, lines).has_value();
+    const MergeResult result = run.run(rows, lines);
     moments.push_back(Clock::now());
-    if (!done) {
-        std::fprintf(stderr, "pumpgap: %s\n", failure.toLocal8Bit().constData());
+    if (result.outcome != RunOutcome::Done) {
+        std::fprintf(stderr, "pumpgap: %s\n", result.errorText.toLocal8Bit().constData());
         return 1;
     }
     double longest = 0;

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/Messages.h"
 #include "cli/ProgressBar.h"
 #include "merge/FileRow.h"
 #include "merge/MergeCommand.h"
@@ -79,18 +80,17 @@ int main(int argc, char **argv)
     }
 
     ProgressBar bar(stderr);
-    QString failure;
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
-    run.setErrorHandler([&failure](const QString &text) { failure = text; });
-    const std::optional<QString> status = run.run(rowsOf(command.files));
+    MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
-    if (!status) {
-        failure.replace(u'\r', u'\n');
-        print(stderr, failure + u'\n');
+    if (result.outcome != RunOutcome::Done) {
+        // Nothing here asks a run to stop: only a failure comes this way.
+        result.errorText.replace(u'\r', u'\n');
+        print(stderr, result.errorText + u'\n');
         return 1;
     }
     // The merged bytes own standard output when they go there.
-    print(settings.toStandardOutput ? stderr : stdout, *status + u'\n');
+    print(settings.toStandardOutput ? stderr : stdout, mergeDoneMessage() + u'\n');
     return 0;
 }

@@ -203,10 +203,10 @@ void LineList::LoadFromFile(const QString &path, const Codec &codec)
     });
 }
 
-void LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
-                          const std::function<void()> &betweenChunks) const
+bool LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
+                          const std::function<bool()> &goOn) const
 {
-    translateOutOfMemory([&]() {
+    return translateOutOfMemory([&]() {
         AtomicFile file(target);
         file.write(codec.bom());
         TextEncoder encoder(codec);
@@ -218,26 +218,29 @@ void LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
             file.write(bytes);
             bytes.resize(0);
             chunk.resize(0);
-            if (betweenChunks)
-                betweenChunks();
+            return !goOn || goOn();
         };
+        // False once told to stop.
         const auto put = [&](QStringView text) {
             while (!text.isEmpty()) {
                 const qsizetype room = kSaveChunkChars - chunk.size();
                 const qsizetype taken = std::min(room, text.size());
                 chunk.append(text.first(taken));
                 text = text.sliced(taken);
-                if (chunk.size() == kSaveChunkChars)
-                    flush();
+                if (chunk.size() == kSaveChunkChars && !flush())
+                    return false;
             }
+            return true;
         };
         for (const QStringView line : *this) {
-            put(line);
-            put(u"\r\n");
+            if (!put(line) || !put(u"\r\n"))
+                return false;
         }
-        flush();
+        if (!flush())
+            return false;
         namingFileInEncodingErrors(target.path, [&]() { encoder.finish(bytes); });
         file.write(bytes);
         file.commit();
+        return true;
     });
 }

@@ -89,10 +89,11 @@ public:
     void LoadFromFile(const QString &path, const Codec &codec);
     // Writes the codec's mark, then every line followed by CR LF, replacing
     // the file only once all of it is written.
-    // betweenChunks, when given, runs after each piece of about a megabyte
-    // is written: a window lets waiting events run there.
-    void SaveToFile(const OutputTarget &target, const Codec &codec,
-                    const std::function<void()> &betweenChunks = {}) const;
+    // goOn, when given, runs after each piece of about a megabyte is written
+    // (a window lets waiting events run there); when it says false, the
+    // writing ends, the file stays as it was and SaveToFile returns false.
+    bool SaveToFile(const OutputTarget &target, const Codec &codec,
+                    const std::function<bool()> &goOn = {}) const;
 
 private:
     friend void splitIntoLines(QStringView text, LineList &out);

@@ -1,7 +1,5 @@
 #include "merge/MergeCommand.h"
 
-#include <QTime>
-
 bool isBlankForCheck(QStringView text)
 {
     for (const QChar c : text) {
@@ -24,12 +22,6 @@ QString noOutputNameText()
 QString tooFewFilesText()
 {
     return QStringLiteral("提示: 只有两个以上的文件才能合并呀！");
-}
-
-QString mergeSucceededText()
-{
-    return QStringLiteral("提示: 合并成功（")
-           + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("）！");
 }
 
 MergeCheck CheckMergeCommand(QStringView outputFolder, QStringView outputName,

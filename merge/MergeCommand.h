@@ -20,12 +20,10 @@ struct MergeCheck {
 MergeCheck CheckMergeCommand(QStringView outputFolder, QStringView outputName,
                              qsizetype fileRowCount);
 
-// The status texts of the merge command and run.
+// The status texts of the merge command.
 QString noOutputFolderText();
 QString noOutputNameText();
 QString tooFewFilesText();
-// "提示: 合并成功（hh:mm:ss）！" with the current local time.
-QString mergeSucceededText();
 
 // True when the text holds nothing but characters U+0000..U+0020.
 bool isBlankForCheck(QStringView text);

@@ -5,7 +5,6 @@
 #include "merge/FileReadAhead.h"
 #include "merge/FileReading.h"
 #include "merge/LineList.h"
-#include "merge/MergeCommand.h"
 #include "merge/MergeOptions.h"
 #include "merge/NameLine.h"
 #include "merge/RemoveDuplicates.h"
@@ -89,9 +88,9 @@ MergeRun::MergeRun(const MergeOptions &options)
 {
 }
 
-void MergeRun::setPump(std::function<void()> pump)
+void MergeRun::setControl(RunControl control)
 {
-    m_pump = std::move(pump);
+    m_control = std::move(control);
 }
 
 void MergeRun::setProgress(std::function<void(const MergeProgress &)> progress)
@@ -104,32 +103,32 @@ void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
     m_showError = std::move(showError);
 }
 
-std::optional<QString> MergeRun::run(QList<FileRow> rows)
+MergeResult MergeRun::run(QList<FileRow> rows)
 {
     // Nobody keeps the lines and no answer can change half-way: the output
     // can be written as the files are read, one file in memory at a time.
     // Duplicate removal needs every line at once.
     if (!m_options.canChangeDuringRun() && !m_options.removeDuplicates())
-        return guarded([&]() { streamRows(rows); });
+        return guarded([&]() { return streamRows(rows); });
     LineList merged;
     return run(std::move(rows), merged);
 }
 
-std::optional<QString> MergeRun::run(QList<FileRow> rows, LineList &mergedLines)
+MergeResult MergeRun::run(QList<FileRow> rows, LineList &mergedLines)
 {
     return guarded([&]() {
         mergedLines.clear();
-        mergeRows(rows, mergedLines);
-        writeOutput(mergedLines);
+        if (mergeRows(rows, mergedLines) == RunOutcome::Stopped)
+            return RunOutcome::Stopped;
+        return writeOutput(mergedLines);
     });
 }
 
-std::optional<QString> MergeRun::guarded(const std::function<void()> &work)
+MergeResult MergeRun::guarded(const std::function<RunOutcome()> &work)
 {
     QString failure;
     try {
-        work();
-        return mergeSucceededText();
+        return {work(), {}};
     } catch (const Exception &e) {
         failure = errorBoxText(e);
     } catch (const std::bad_alloc &) {
@@ -137,18 +136,18 @@ std::optional<QString> MergeRun::guarded(const std::function<void()> &work)
     }
     if (m_showError)
         m_showError(failure);
-    return std::nullopt;
+    return {RunOutcome::Failed, failure};
 }
 
-void MergeRun::mergeRows(const QList<FileRow> &rows, LineList &merged)
+RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, LineList &merged)
 {
     MergeProgress progress{0, rows.size(), 0};
     ListRoom room(merged);
     if (m_progress)
         m_progress(progress);
     for (const FileRow &row : rows) {
-        if (m_pump)
-            m_pump();
+        if (m_control.checkpoint())
+            return RunOutcome::Stopped;
         const QString path = row.path();
         room.setFilesDone(progress.filesDone, progress.fileCount);
         if (isFileToMerge(path)) {
@@ -176,6 +175,7 @@ void MergeRun::mergeRows(const QList<FileRow> &rows, LineList &merged)
         if (m_progress)
             m_progress(progress);
     }
+    return RunOutcome::Done;
 }
 
 OutputTarget MergeRun::outputTarget() const
@@ -186,25 +186,29 @@ OutputTarget MergeRun::outputTarget() const
                    + m_options.outputExtension());
 }
 
-void MergeRun::streamRows(const QList<FileRow> &rows)
+RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
 {
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
-    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()));
+    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
     FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
+    // Without commit() the output's temporary file goes and the old output
+    // stays.
     for (const QString &path : std::as_const(paths)) {
-        if (m_pump)
-            m_pump();
+        if (m_control.checkpoint())
+            return RunOutcome::Stopped;
         if (const std::optional<FileReadAhead::File> file = files.next()) {
             progress.bytesRead += file->bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            namingFileInEncodingErrors(path,
-                                       [&]() { output.appendFile(file->bytes, file->shape); });
+            const bool whole = namingFileInEncodingErrors(
+                path, [&]() { return output.appendFile(file->bytes, file->shape); });
+            if (!whole)
+                return RunOutcome::Stopped;
             if (m_options.addBlankLine())
                 output.appendLine(kBlankLine);
         }
@@ -212,22 +216,36 @@ void MergeRun::streamRows(const QList<FileRow> &rows)
         if (m_progress)
             m_progress(progress);
     }
+    if (m_control.stop.stop_requested())
+        return RunOutcome::Stopped;
     output.commit();
+    return RunOutcome::Done;
 }
 
-void MergeRun::writeOutput(LineList &merged)
+RunOutcome MergeRun::writeOutput(LineList &merged)
 {
-    if (m_options.removeDuplicates())
+    if (m_options.removeDuplicates()) {
+        if (m_control.checkpoint())
+            return RunOutcome::Stopped;
         RemoveDuplicateLines(merged);
+        if (m_control.checkpoint())
+            return RunOutcome::Stopped;
+    }
+    if (m_control.stop.stop_requested())
+        return RunOutcome::Stopped;
     // Writing a big output takes seconds: let the window repaint meanwhile,
-    // at most every 50 ms so that small outputs pay nothing for it.
+    // at most every 50 ms so that small outputs pay nothing for it. A stop
+    // costs nothing to ask for, so every chunk asks.
     auto lastPump = std::chrono::steady_clock::now();
-    const auto pumpNowAndThen = [this, &lastPump]() {
+    const auto goOn = [this, &lastPump]() {
         const auto now = std::chrono::steady_clock::now();
-        if (m_pump && now - lastPump >= std::chrono::milliseconds(50)) {
-            m_pump();
-            lastPump = std::chrono::steady_clock::now();
-        }
+        if (now - lastPump < std::chrono::milliseconds(50))
+            return !m_control.stop.stop_requested();
+        const bool stop = m_control.checkpoint();
+        lastPump = std::chrono::steady_clock::now();
+        return !stop;
     };
-    merged.SaveToFile(outputTarget(), Codec::forEncoding(m_options.encoding()), pumpNowAndThen);
+    const bool written =
+        merged.SaveToFile(outputTarget(), Codec::forEncoding(m_options.encoding()), goOn);
+    return written ? RunOutcome::Done : RunOutcome::Stopped;
 }

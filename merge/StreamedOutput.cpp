@@ -7,9 +7,20 @@
 #include "merge/LineList.h"
 #include "merge/Utf8Validation.h"
 
-StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec)
+#include <algorithm>
+
+namespace {
+
+// A big file goes to the writer in pieces of this size at most, a stop asked
+// for between them.
+constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
+
+} // namespace
+
+StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec, std::stop_token stop)
     : m_codec(codec)
     , m_identity(CodePageIdentity::forCodec(codec))
+    , m_stop(std::move(stop))
     , m_path(target.path)
     , m_file(target)
     , m_encoder(codec)
@@ -73,36 +84,46 @@ FileShape StreamedOutput::shapeOf(QByteArrayView file) const
     return isCrLfClean(bytes, layout()) ? FileShape::AsIs : FileShape::FixBreaks;
 }
 
-void StreamedOutput::appendFile(const QByteArray &file)
+bool StreamedOutput::appendFile(const QByteArray &file)
 {
-    appendFile(file, shapeOf(file));
+    return appendFile(file, shapeOf(file));
 }
 
-void StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
+bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
 {
     const QByteArrayView bytes = body(file);
+    bool stopped = false;
     // Copying a short piece costs less than keeping the file for it.
-    const auto write = [this, &file](QByteArrayView piece) {
-        if (piece.size() >= 65536)
-            m_file.write(file, piece);
-        else
-            m_file.write(piece);
+    const auto write = [this, &file, &stopped](QByteArrayView piece) {
+        while (!piece.isEmpty() && !stopped) {
+            const QByteArrayView part = piece.first(std::min(piece.size(), kStopCheckBytes));
+            piece = piece.sliced(part.size());
+            if (part.size() >= 65536)
+                m_file.write(file, part);
+            else
+                m_file.write(part);
+            stopped = m_stop.stop_requested();
+        }
     };
     switch (shape) {
     case FileShape::AsIs:
         write(bytes);
-        return;
+        return !stopped;
     case FileShape::FixBreaks:
         forEachCrLfPiece(bytes, layout(), write);
-        return;
+        return !stopped;
     case FileShape::Convert:
         break;
     }
     // Strict UTF-8 gives a file that is not well-formed throughout no lines.
     LineList lines;
     splitIntoLines(m_codec.decode(bytes), lines);
-    for (const QStringView line : lines)
+    for (const QStringView line : lines) {
+        if (m_stop.stop_requested())
+            return false;
         appendLine(line);
+    }
+    return true;
 }
 
 void StreamedOutput::commit()

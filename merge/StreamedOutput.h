@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <stop_token>
+
 class Codec;
 enum class UnitLayout;
 class CodePageIdentity;
@@ -24,7 +26,9 @@ class CodePageIdentity;
 class StreamedOutput {
 public:
     // Creates the temporary file beside the target and writes the codec's mark.
-    StreamedOutput(const OutputTarget &target, const Codec &codec);
+    // A file being appended when stop is requested is left half-written:
+    // the caller then does not commit, and the target stays as it was.
+    StreamedOutput(const OutputTarget &target, const Codec &codec, std::stop_token stop = {});
     ~StreamedOutput();
     StreamedOutput(const StreamedOutput &) = delete;
     StreamedOutput &operator=(const StreamedOutput &) = delete;
@@ -34,10 +38,10 @@ public:
     // The lines of a file read with the codec: its bytes, the mark included.
     // A failure of the codec's decoding names no file: the caller knows it.
     // Long runs of them are written straight from bytes, which is kept
-    // (shared) until they are.
-    void appendFile(const QByteArray &bytes);
+    // (shared) until they are. False when a stop ended it part-way.
+    bool appendFile(const QByteArray &bytes);
     // The same, when shapeOf(bytes) is known.
-    void appendFile(const QByteArray &bytes, FileShape shape);
+    bool appendFile(const QByteArray &bytes, FileShape shape);
     // What the file's bytes need: they can be copied when, past the mark,
     // they decode into lines that the codec writes back as the same bytes,
     // line breaks aside (well-formed UTF-8, any UTF-16, a code-page file
@@ -49,6 +53,7 @@ public:
 private:
     const Codec &m_codec;
     const CodePageIdentity *m_identity;
+    std::stop_token m_stop;
     QString m_path; // named by a failure of the codec's encoding
     WriteBehindFile m_file;
     TextEncoder m_encoder;

@@ -276,12 +276,12 @@ void TfrmMain::FormDestroy()
     FFileLines.reset();
 }
 
-// Closing while a merge runs abandons it at the next file; the output it
+// Closing while a merge runs stops it at its next checkpoint; the output it
 // would have replaced stays as it was.
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (m_merging)
-        m_closing = true;
+        m_runStop.request_stop();
     QMainWindow::closeEvent(event);
 }
 

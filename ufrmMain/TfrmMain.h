@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class QAction;
 class QCheckBox;
@@ -94,7 +95,8 @@ private:
     TfrmMainSeams m_seams;
     bool m_shown = false;
     bool m_merging = false;
-    bool m_closing = false;
+    // Asked to stop when the window closes during a run.
+    std::stop_source m_runStop;
 
     QMenu *pm1 = nullptr;
     QAction *miDelete = nullptr;

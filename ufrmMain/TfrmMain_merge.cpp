@@ -9,6 +9,8 @@
 #include "merge/MergeCommand.h"
 #include "merge/MergeOptions.h"
 #include "merge/MergeRun.h"
+#include "merge/RunControl.h"
+#include "ufrmMain/MergeMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,9 +57,6 @@ private:
     const QComboBox *m_outputExtension;
 };
 
-// Leaves a run whose window was closed, at the next file.
-struct RunAbandoned {};
-
 } // namespace
 
 void TfrmMain::btnMergeClick()
@@ -89,12 +88,11 @@ void TfrmMain::MergeFiles()
 
     const ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
                                  edtOutputFolder, edtOutputName, cbbFileType);
+    // A fresh stop request for every run: one asked of a run that ended
+    // must not stop the next.
+    m_runStop = std::stop_source();
     MergeRun run(options);
-    run.setPump([this] {
-        QCoreApplication::processEvents();
-        if (m_closing)
-            throw RunAbandoned{};
-    });
+    run.setControl({[] { QCoreApplication::processEvents(); }, m_runStop.get_token()});
     run.setProgress([this](const MergeProgress &progress) {
         prgMerge->setRange(0, int(std::max<qsizetype>(progress.fileCount, 1)));
         prgMerge->setValue(int(progress.filesDone));
@@ -104,14 +102,11 @@ void TfrmMain::MergeFiles()
     m_merging = true;
     prgMerge->setValue(0);
     prgMerge->show();
-    std::optional<QString> succeeded;
-    try {
-        succeeded = run.run(std::move(rows), *FMergedLines);
-    } catch (const RunAbandoned &) {
-    }
+    const MergeResult result = run.run(std::move(rows), *FMergedLines);
     prgMerge->hide();
     m_merging = false;
-    m_closing = false;
-    if (succeeded)
-        lblMsg->setText(*succeeded);
+    // A failure was shown in the error box; after one, and after a stop, the
+    // status line keeps its text.
+    if (result.outcome == RunOutcome::Done)
+        lblMsg->setText(mergeSucceededText());
 }

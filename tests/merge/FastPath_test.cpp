@@ -93,7 +93,8 @@ private:
         MergeRun run(m_settings);
         run.setErrorHandler([&failure](const QString &text) { failure = text; });
         LineList lines;
-        return keepLines ? run.run(m_rows, lines).has_value() : run.run(m_rows).has_value();
+        const MergeResult result = keepLines ? run.run(m_rows, lines) : run.run(m_rows);
+        return result.outcome == RunOutcome::Done;
     }
 
     QByteArray merge(const QString &name, bool keepLines)
@@ -389,7 +390,8 @@ TEST(StreamedMerge, outputThatIsAnInputReadsTheOldContentFirst)
     MergeRun run(merger.settings());
     ASSERT_TRUE(run.run({{merger.folder() + u'/', QStringLiteral("in0.txt")},
                          {merger.folder() + u'/', QStringLiteral("in1.txt")}})
-                    .has_value());
+                    .outcome
+                == RunOutcome::Done);
     QFile output(merger.folder() + QStringLiteral("/in1.txt"));
     ASSERT_TRUE(output.open(QIODevice::ReadOnly));
     EXPECT_EQ(output.readAll(), QByteArray("\xEF\xBB\xBFone\r\ntwo\r\n"));

@@ -77,11 +77,12 @@ protected:
 
     FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
 
-    std::optional<QString> merge(const QList<FileRow> &rows)
+    // True when the run ended Done; failures land in m_errors.
+    bool merge(const QList<FileRow> &rows)
     {
         MergeRun run(m_settings);
         run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-        return run.run(rows);
+        return run.run(rows).outcome == RunOutcome::Done;
     }
 
     RawTemporaryDir m_dir;
@@ -177,20 +178,25 @@ TEST_F(MergeFaultTest, inputsChangedWhileTheRunWaitsAreTakenAsTheyAreThen)
     int pumps = 0;
     MergeRun run(m_settings);
     run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-    run.setPump([&]() {
-        if (++pumps != 2)
-            return;
-        ASSERT_TRUE(
-            ::truncate(QFile::encodeName(path(QStringLiteral("shrinks.txt"))).constData(), 4) == 0);
-        ASSERT_TRUE(QFile::remove(path(QStringLiteral("becomes-folder.txt"))));
-        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("becomes-folder.txt")));
-        ASSERT_TRUE(QFile::remove(path(QStringLiteral("becomes-link.txt"))));
-        ASSERT_TRUE(
-            QFile::link(path(QStringLiteral("target")), path(QStringLiteral("becomes-link.txt"))));
-    });
+    run.setControl(
+        {[&]() {
+             if (++pumps != 2)
+                 return;
+             ASSERT_TRUE(
+                 ::truncate(QFile::encodeName(path(QStringLiteral("shrinks.txt"))).constData(), 4)
+                 == 0);
+             ASSERT_TRUE(QFile::remove(path(QStringLiteral("becomes-folder.txt"))));
+             ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("becomes-folder.txt")));
+             ASSERT_TRUE(QFile::remove(path(QStringLiteral("becomes-link.txt"))));
+             ASSERT_TRUE(QFile::link(path(QStringLiteral("target")),
+                                     path(QStringLiteral("becomes-link.txt"))));
+         },
+         {}});
     EXPECT_TRUE(run.run({row(QStringLiteral("a.txt")), row(QStringLiteral("shrinks.txt")),
                          row(QStringLiteral("becomes-folder.txt")),
-                         row(QStringLiteral("becomes-link.txt"))}));
+                         row(QStringLiteral("becomes-link.txt"))})
+                    .outcome
+                == RunOutcome::Done);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\xEF\xBB\xBF"
                                                               "a\r\nlong\r\nthrough the link\r\n"));

@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -182,6 +183,26 @@ TEST(LineListTest, longLinesCrossingEncoderChunksRoundTrip)
         back.LoadFromFile(path, Codec::forEncoding(encoding));
         EXPECT_EQ(toStringList(back), toStringList(lines)) << int(encoding);
     }
+}
+
+TEST(LineListTest, saveToldToStopLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("all.txt"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    // Several chunks, so that writing has begun when the stop comes.
+    const LineList lines = listOf({QString(3'000'000, u'x'), a});
+    int asked = 0;
+    EXPECT_FALSE(lines.SaveToFile(path, Codec::forEncoding(Encoding::Utf8),
+                                  [&asked] { return ++asked < 2; }));
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("all.txt")});
 }
 
 struct OpenFailureCase {

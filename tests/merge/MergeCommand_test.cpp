@@ -1,8 +1,6 @@
 #include "merge/MergeCommand.h"
 #include "support/QtPrinters.h"
 
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 struct CheckCase {
@@ -56,11 +54,3 @@ INSTANTIATE_TEST_SUITE_P(
         // Only U+0000..U+0020 are trimmed: wider spaces are text.
         CheckCase{"ideographicSpaceIsText", u"\u3000", u"\u00A0", 2, true, u"", MergeFocus::None}),
     [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.label); });
-
-TEST(MergeCommandTexts, successTextCarriesTheTimeOfDay)
-{
-    const QRegularExpression pattern(
-        QStringLiteral("^提示: 合并成功（([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]）！$"));
-    EXPECT_TRUE(pattern.match(mergeSucceededText()).hasMatch())
-        << mergeSucceededText().toStdString();
-}

@@ -1,12 +1,11 @@
+#include "MergeRunTest.h"
+
 #include "merge/LineList.h"
-#include "merge/MergeRun.h"
-#include "merge/MergeSettings.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,115 +21,13 @@ namespace {
 
 const QByteArray utf8Mark("\xEF\xBB\xBF");
 
-class MergeRunTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_settings.folder = m_dir.path();
-        m_settings.name = QStringLiteral("all");
-        m_settings.extension = QStringLiteral(".txt");
-        m_settings.textEncoding = Encoding::Ansi;
-    }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    // Writes a file into the temporary folder; returns its row.
-    FileRow writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
-        return row(name);
-    }
-
-    FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    QStringList folderEntries() const
-    {
-        return QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
-
-    // Runs the merge; failures land in m_errors.
-    std::optional<QString> merge(const QList<FileRow> &rows)
-    {
-        MergeRun run(m_settings);
-        run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-        if (m_pump)
-            run.setPump(m_pump);
-        return run.run(rows);
-    }
-
-    struct ChildRun {
-        bool exited = false;
-        bool succeeded = false;
-        QByteArray error;
-    };
-
-    // Runs the merge in a child process, after prepare() has set the limits
-    // or the user the run must live with; returns what the run reported.
-    ChildRun mergeInChild(const QList<FileRow> &rows, const std::function<void()> &prepare)
-    {
-        ChildRun result;
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return result;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            prepare();
-            QString error;
-            MergeRun run(m_settings);
-            run.setErrorHandler([&error](const QString &text) { error = text; });
-            const bool succeeded = run.run(rows).has_value();
-            const QByteArray report = error.toUtf8();
-            [[maybe_unused]] const auto written =
-                ::write(channel[1], report.constData(), size_t(report.size()));
-            ::_exit(succeeded ? 0 : 1);
-        }
-        ::close(channel[1]);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-            result.error.append(buffer, n);
-        ::close(channel[0]);
-        int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            result.exited = true;
-            result.succeeded = WEXITSTATUS(status) == 0;
-        }
-        return result;
-    }
-
-    QTemporaryDir m_dir;
-    MergeSettings m_settings;
-    std::function<void()> m_pump;
-    QStringList m_errors;
-};
-
-void expectSuccessText(const std::optional<QString> &status)
-{
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^提示: 合并成功（\\d\\d:\\d\\d:\\d\\d）！$"))
-                    .match(*status)
-                    .hasMatch())
-        << status->toStdString();
-}
-
 } // namespace
 
 TEST_F(MergeRunTest, joinsFilesInListOrderEachLineEndingInCrLf)
 {
     const auto status = merge({writeFile(QStringLiteral("one.txt"), "a\r\nb"),
                                writeFile(QStringLiteral("two.txt"), "c\n")});
-    expectSuccessText(status);
+    expectDone(status);
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
 }
@@ -139,8 +36,8 @@ TEST_F(MergeRunTest, putsNameLineBeforeAndFiveSpacesAfterEachFile)
 {
     m_settings.withFileName = true;
     m_settings.withBlankLine = true;
-    expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\nb\r\n"),
-                             writeFile(QStringLiteral("y.TXT"), "c\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("x.txt"), "a\r\nb\r\n"),
+                      writeFile(QStringLiteral("y.TXT"), "c\r\n")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")),
               QByteArray("x\r\na\r\nb\r\n     \r\ny\r\nc\r\n     \r\n"));
 }
@@ -151,8 +48,8 @@ TEST_F(MergeRunTest, deletedFileContributesNothingNotEvenItsNameLine)
     m_settings.withBlankLine = true;
     const FileRow gone = writeFile(QStringLiteral("gone.txt"), "lost\r\n");
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("gone.txt"))));
-    expectSuccessText(merge({writeFile(QStringLiteral("x.txt"), "a\r\n"), gone,
-                             writeFile(QStringLiteral("y.txt"), "c\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("x.txt"), "a\r\n"), gone,
+                      writeFile(QStringLiteral("y.txt"), "c\r\n")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")),
               QByteArray("x\r\na\r\n     \r\ny\r\nc\r\n     \r\n"));
 }
@@ -165,10 +62,10 @@ TEST_F(MergeRunTest, passesOverFoldersPipesDevicesAndDanglingLinks)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("dangling.txt"))));
     writeFile(QStringLiteral("target.txt"), "through a link\r\n");
     ASSERT_TRUE(QFile::link(path(QStringLiteral("target.txt")), path(QStringLiteral("link.txt"))));
-    expectSuccessText(merge({row(QStringLiteral("folder.txt")), row(QStringLiteral("pipe.txt")),
-                             row(QStringLiteral("dangling.txt")),
-                             FileRow{QStringLiteral("/dev/"), QStringLiteral("null")},
-                             row(QStringLiteral("link.txt"))}));
+    expectDone(merge({row(QStringLiteral("folder.txt")), row(QStringLiteral("pipe.txt")),
+                      row(QStringLiteral("dangling.txt")),
+                      FileRow{QStringLiteral("/dev/"), QStringLiteral("null")},
+                      row(QStringLiteral("link.txt"))}));
     EXPECT_TRUE(m_errors.isEmpty());
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("link\r\nthrough a link\r\n"));
 }
@@ -176,14 +73,14 @@ TEST_F(MergeRunTest, passesOverFoldersPipesDevicesAndDanglingLinks)
 TEST_F(MergeRunTest, allFilesVanishedWritesOnlyTheMark)
 {
     m_settings.textEncoding = Encoding::Utf8;
-    expectSuccessText(merge({row(QStringLiteral("a.txt")), row(QStringLiteral("b.txt"))}));
+    expectDone(merge({row(QStringLiteral("a.txt")), row(QStringLiteral("b.txt"))}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), utf8Mark);
 }
 
 TEST_F(MergeRunTest, nameTextKeepsItsOwnExtension)
 {
     m_settings.name = QStringLiteral("all.txt");
-    expectSuccessText(
+    expectDone(
         merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt.txt")), QByteArray("a\r\nb\r\n"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
@@ -193,8 +90,8 @@ TEST_F(MergeRunTest, rtfIsMergedAndWrittenAsPlainText)
 {
     m_settings.extension = QStringLiteral(".rtf");
     m_settings.withFileName = true;
-    expectSuccessText(merge({writeFile(QStringLiteral("doc.rtf"), "{\\rtf1 hello}\r\n"),
-                             writeFile(QStringLiteral("b.txt"), "b")}));
+    expectDone(merge({writeFile(QStringLiteral("doc.rtf"), "{\\rtf1 hello}\r\n"),
+                      writeFile(QStringLiteral("b.txt"), "b")}));
     EXPECT_EQ(readFile(QStringLiteral("all.rtf")),
               QByteArray("doc\r\n{\\rtf1 hello}\r\nb\r\nb\r\n"));
 }
@@ -202,7 +99,7 @@ TEST_F(MergeRunTest, rtfIsMergedAndWrittenAsPlainText)
 TEST_F(MergeRunTest, folderTextEndingInSeparatorGivesADoubledOne)
 {
     m_settings.folder = m_dir.path() + u'/';
-    expectSuccessText(
+    expectDone(
         merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
 }
@@ -216,7 +113,7 @@ TEST_F(MergeRunTest, folderTextWithLeadingSpaceIsUsedAsItStands)
     const auto status =
         merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")});
     QDir::setCurrent(oldCurrent);
-    expectSuccessText(status);
+    expectDone(status);
     EXPECT_EQ(readFile(QStringLiteral(" out/all.txt")), QByteArray("a\r\nb\r\n"));
 }
 
@@ -225,9 +122,9 @@ TEST_F(MergeRunTest, removeDuplicatesSortsAndKeepsOneOfEachGroup)
     qputenv("LC_ALL", "en_US.UTF-8");
     m_settings.withoutDuplicates = true;
     m_settings.withBlankLine = true;
-    expectSuccessText(merge({writeFile(QStringLiteral("one.txt"), "b\r\nA\r\n"),
-                             writeFile(QStringLiteral("two.txt"), "a\r\nB\r\n\r\n"),
-                             writeFile(QStringLiteral("three.txt"), "a\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("one.txt"), "b\r\nA\r\n"),
+                      writeFile(QStringLiteral("two.txt"), "a\r\nB\r\n\r\n"),
+                      writeFile(QStringLiteral("three.txt"), "a\r\n")}));
     qunsetenv("LC_ALL");
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\r\n     \r\nA\r\nb\r\n"));
 }
@@ -236,12 +133,12 @@ TEST_F(MergeRunTest, secondRunHoldsNoLinesOfTheFirst)
 {
     LineList merged;
     MergeRun run(m_settings);
-    ASSERT_TRUE(run.run(
+    ASSERT_TRUE(done(run.run(
         {writeFile(QStringLiteral("a.txt"), "first"), writeFile(QStringLiteral("b.txt"), "second")},
-        merged));
-    ASSERT_TRUE(run.run(
+        merged)));
+    ASSERT_TRUE(done(run.run(
         {writeFile(QStringLiteral("c.txt"), "third"), writeFile(QStringLiteral("d.txt"), "fourth")},
-        merged));
+        merged)));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("third\r\nfourth\r\n"));
     EXPECT_EQ(merged.count(), 2);
 }
@@ -249,8 +146,8 @@ TEST_F(MergeRunTest, secondRunHoldsNoLinesOfTheFirst)
 TEST_F(MergeRunTest, outputMayReplaceOneOfItsInputs)
 {
     m_settings.name = QStringLiteral("one");
-    expectSuccessText(merge({writeFile(QStringLiteral("one.txt"), "old one\r\n"),
-                             writeFile(QStringLiteral("two.txt"), "two\r\n")}));
+    expectDone(merge({writeFile(QStringLiteral("one.txt"), "old one\r\n"),
+                      writeFile(QStringLiteral("two.txt"), "two\r\n")}));
     EXPECT_EQ(readFile(QStringLiteral("one.txt")), QByteArray("old one\r\ntwo\r\n"));
 }
 
@@ -260,9 +157,9 @@ TEST_F(MergeRunTest, missingOutputFolderIsACreateErrorNamingTheFullPath)
     LineList merged;
     MergeRun run(m_settings);
     run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-    EXPECT_FALSE(
+    EXPECT_FALSE(done(
         run.run({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")},
-                merged));
+                merged)));
     EXPECT_EQ(m_errors, QStringList{QStringLiteral("ClassName: EFCreateError\rMessage: Cannot "
                                                    "create file \"")
                                     + path(QStringLiteral("no such folder/all.txt"))
@@ -324,8 +221,8 @@ TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
 TEST_F(MergeRunTest, outputPathNamingAFolderFailsAndLeavesNoTemporaryFile)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("all.txt")));
-    EXPECT_FALSE(
-        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")}));
+    EXPECT_FALSE(done(
+        merge({writeFile(QStringLiteral("a.txt"), "a"), writeFile(QStringLiteral("b.txt"), "b")})));
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].contains(path(QStringLiteral("all.txt")))) << m_errors[0].toStdString();
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("all.txt"))).isDir());
@@ -408,7 +305,7 @@ TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
             m_settings.textEncoding = Encoding::Unicode;
         }
     };
-    expectSuccessText(merge(rows));
+    expectDone(merge(rows));
     EXPECT_EQ(pumped, 3);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
     EXPECT_EQ(readFile(QStringLiteral("changed.txt")),
@@ -423,8 +320,8 @@ TEST_F(MergeRunTest, rowsRemovedFromTheCallersListDuringARunAreStillMerged)
                         writeFile(QStringLiteral("b.txt"), "b"),
                         writeFile(QStringLiteral("c.txt"), "c")};
     MergeRun run(m_settings);
-    run.setPump([&rows] { rows.clear(); });
-    expectSuccessText(run.run(rows));
+    run.setControl({[&rows] { rows.clear(); }, {}});
+    expectDone(run.run(rows));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
 }
 
@@ -433,8 +330,9 @@ TEST_F(MergeRunTest, progressCountsFilesAndBytes)
     QList<MergeProgress> reports;
     MergeRun run(m_settings);
     run.setProgress([&reports](const MergeProgress &p) { reports.append(p); });
-    ASSERT_TRUE(run.run({writeFile(QStringLiteral("a.txt"), "abc"), row(QStringLiteral("gone.txt")),
-                         writeFile(QStringLiteral("b.txt"), "de")}));
+    ASSERT_TRUE(
+        done(run.run({writeFile(QStringLiteral("a.txt"), "abc"), row(QStringLiteral("gone.txt")),
+                      writeFile(QStringLiteral("b.txt"), "de")})));
     ASSERT_EQ(reports.size(), 4);
     const QList<std::pair<qsizetype, qint64>> expected{{0, 0}, {1, 3}, {2, 3}, {3, 5}};
     for (qsizetype i = 0; i < reports.size(); ++i) {

@@ -95,7 +95,7 @@ protected:
             QString error;
             MergeRun run(m_settings);
             run.setErrorHandler([&error](const QString &text) { error = text; });
-            if (run.run(rows).has_value() || error != expected) {
+            if (run.run(rows).outcome == RunOutcome::Done || error != expected) {
                 std::fprintf(stderr, "the run reported: %s\n", qPrintable(error));
                 return 1;
             }
@@ -108,7 +108,7 @@ protected:
         MergeRun run(m_settings);
         QStringList errors;
         run.setErrorHandler([&errors](const QString &text) { errors.append(text); });
-        succeeded = run.run(rowsStartingWith(name)).has_value();
+        succeeded = run.run(rowsStartingWith(name)).outcome == RunOutcome::Done;
         return errors;
     }
 

@@ -1,3 +1,4 @@
+#include "ufrmMain/MergeMessages.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
@@ -244,3 +245,11 @@ TEST_F(MergeButton, droppedFilesMergeWithTheChosenOptionsAndEncoding)
 }
 
 } // namespace
+
+TEST(MergeTexts, successTextCarriesTheTimeOfDay)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^提示: 合并成功（([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]）！$"));
+    EXPECT_TRUE(pattern.match(mergeSucceededText()).hasMatch())
+        << mergeSucceededText().toStdString();
+}
