@@ -224,13 +224,10 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
 
 RunOutcome MergeRun::writeOutput(LineList &merged)
 {
-    if (m_options.removeDuplicates()) {
-        if (m_control.checkpoint())
-            return RunOutcome::Stopped;
-        RemoveDuplicateLines(merged);
-        if (m_control.checkpoint())
-            return RunOutcome::Stopped;
-    }
+    // Duplicate removal pumps and asks to stop between its phases.
+    if (m_options.removeDuplicates()
+        && RemoveDuplicateLines(merged, m_control) == RunOutcome::Stopped)
+        return RunOutcome::Stopped;
     if (m_control.stop.stop_requested())
         return RunOutcome::Stopped;
     // Writing a big output takes seconds: let the window repaint meanwhile,
