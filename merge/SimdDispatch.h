@@ -18,8 +18,16 @@ enum class InstructionSet { Baseline, Sse2, Ssse3, Avx2, Avx512bw };
 // header before, so that their inline functions stay compiled for any
 // processor.
 #define TXTMERGE_PRAGMA(text) _Pragma(#text)
+#if defined(__clang__)
+// Clang has no GCC target pragma; its attribute pragma gives every function
+// in the region, member functions included, the same target.
+#define TXTMERGE_TARGET_BEGIN(isa)                                                                 \
+    TXTMERGE_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define TXTMERGE_TARGET_END _Pragma("clang attribute pop")
+#else
 #define TXTMERGE_TARGET_BEGIN(isa) _Pragma("GCC push_options") TXTMERGE_PRAGMA(GCC target(isa))
 #define TXTMERGE_TARGET_END _Pragma("GCC pop_options")
+#endif
 #endif
 
 // Whether this processor runs code compiled for the set.
