@@ -1,6 +1,7 @@
 // Shows the window with a few files listed and saves a picture of it.
 #include "ufrmMain/TfrmMain.h"
 
+#include "IniHelper/SettingsStore.h"
 #include "controls/Skin.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ int main(int argc, char **argv)
         files.append(QUrl::fromLocalFile(file.fileName()));
     }
 
-    TfrmMain window;
+    // Settings of its own, so that the picture never changes the user's.
+    TfrmMain window{SettingsStore(dir.path() + QStringLiteral("/Config.ini"))};
     window.show();
     window.WMDropFiles(files);
     // A finished merge of the listed chapters, with both name and blank lines.
