@@ -2,7 +2,7 @@
 
 #include "IniHelper/IniHelper.h"
 #include "controls/Skin.h"
-#include "merge/TemporaryFileCleanup.h"
+#include "merge/text/TemporaryFileCleanup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

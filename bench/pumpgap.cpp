@@ -4,10 +4,10 @@
 // the start and the first pump, between two pumps, and between the last pump
 // and the end of the run.
 //   pumpgap [-e ENCODING] -o OUTPUT FILE...
-#include "merge/FileRow.h"
-#include "merge/LineList.h"
-#include "merge/MergeOptions.h"
-#include "merge/MergeRun.h"
+#include "merge/files/FileRow.h"
+#include "merge/run/MergeOptions.h"
+#include "merge/run/MergeRun.h"
+#include "merge/text/LineList.h"
 
 #include <QCoreApplication>
 #include <QStringList>

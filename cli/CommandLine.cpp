@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
-#include "merge/Exceptions.h"
-#include "merge/FilePath.h"
+#include "merge/text/Exceptions.h"
+#include "merge/text/FilePath.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/Encoding.h"
+#include "merge/text/Encoding.h"
 
 #include <QString>
 #include <QStringList>

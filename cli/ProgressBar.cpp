@@ -1,6 +1,6 @@
 #include "cli/ProgressBar.h"
 
-#include "merge/MergeRun.h"
+#include "merge/run/MergeRun.h"
 
 #include <QByteArray>
 #include <QString>

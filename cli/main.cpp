@@ -1,11 +1,11 @@
 #include "cli/CommandLine.h"
 #include "cli/Messages.h"
 #include "cli/ProgressBar.h"
-#include "merge/FileRow.h"
-#include "merge/MergeCommand.h"
-#include "merge/MergeRun.h"
-#include "merge/MergeSettings.h"
-#include "merge/TemporaryFileCleanup.h"
+#include "merge/files/FileRow.h"
+#include "merge/run/MergeCommand.h"
+#include "merge/run/MergeRun.h"
+#include "merge/run/MergeSettings.h"
+#include "merge/text/TemporaryFileCleanup.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "controls/StringGridModel.h"
 
-#include "merge/FilePath.h"
+#include "merge/text/FilePath.h"
 
 #include <utility>
 

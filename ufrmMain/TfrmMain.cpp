@@ -6,8 +6,8 @@
 #include "controls/FolderChooser.h"
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
-#include "merge/Encoding.h"
-#include "merge/LineList.h"
+#include "merge/text/Encoding.h"
+#include "merge/text/LineList.h"
 
 #include <QAction>
 #include <QCheckBox>

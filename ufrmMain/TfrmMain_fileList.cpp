@@ -1,10 +1,10 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
-#include "merge/FileList.h"
-#include "merge/FileReading.h"
-#include "merge/FileRow.h"
-#include "merge/LineList.h"
+#include "merge/files/FileList.h"
+#include "merge/files/FileRow.h"
+#include "merge/text/FileReading.h"
+#include "merge/text/LineList.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

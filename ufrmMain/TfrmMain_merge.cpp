@@ -3,13 +3,13 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
-#include "merge/Encoding.h"
-#include "merge/FileRow.h"
-#include "merge/LineList.h"
-#include "merge/MergeCommand.h"
-#include "merge/MergeOptions.h"
-#include "merge/MergeRun.h"
-#include "merge/RunControl.h"
+#include "merge/files/FileRow.h"
+#include "merge/run/MergeCommand.h"
+#include "merge/run/MergeOptions.h"
+#include "merge/run/MergeRun.h"
+#include "merge/text/Encoding.h"
+#include "merge/text/LineList.h"
+#include "merge/text/RunControl.h"
 #include "ufrmMain/MergeMessages.h"
 
 #include <QCheckBox>

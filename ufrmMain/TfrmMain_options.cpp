@@ -3,7 +3,7 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "IniHelper/SettingsKeys.h"
-#include "merge/MergeCommand.h"
+#include "merge/run/MergeCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>

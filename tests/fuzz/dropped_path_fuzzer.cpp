@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/FileList.h"
-#include "merge/FileRow.h"
+#include "merge/files/FileList.h"
+#include "merge/files/FileRow.h"
 
 #include <QUrl>
 

@@ -4,10 +4,10 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/Codec.h"
-#include "merge/Encoding.h"
-#include "merge/LineList.h"
-#include "merge/TextEncoder.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Encoding.h"
+#include "merge/text/LineList.h"
+#include "merge/text/TextEncoder.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/FileList.h"
-#include "merge/FilePath.h"
-#include "merge/Utf8Validation.h"
+#include "merge/files/FileList.h"
+#include "merge/text/FilePath.h"
+#include "merge/text/Utf8Validation.h"
 
 #include <QUrl>
 

@@ -4,11 +4,11 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/Codec.h"
-#include "merge/Encoding.h"
-#include "merge/LineList.h"
-#include "merge/StreamedOutput.h"
-#include "merge/Utf8Validation.h"
+#include "merge/run/StreamedOutput.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Encoding.h"
+#include "merge/text/LineList.h"
+#include "merge/text/Utf8Validation.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/NameLine.h"
+#include "merge/run/NameLine.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/Codec.h"
-#include "merge/IcuConverter.h"
+#include "merge/text/Codec.h"
+#include "merge/text/IcuConverter.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,9 +6,9 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/Collation.h"
-#include "merge/LineList.h"
-#include "merge/RemoveDuplicates.h"
+#include "merge/dedup/Collation.h"
+#include "merge/dedup/RemoveDuplicates.h"
+#include "merge/text/LineList.h"
 
 #include <algorithm>
 #include <cstdint>

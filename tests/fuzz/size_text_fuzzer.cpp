@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "merge/FileList.h"
+#include "merge/files/FileList.h"
 
 #include <QLocale>
 

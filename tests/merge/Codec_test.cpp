@@ -1,6 +1,6 @@
-#include "merge/Codec.h"
-#include "merge/LineList.h"
-#include "merge/TextEncoder.h"
+#include "merge/text/Codec.h"
+#include "merge/text/LineList.h"
+#include "merge/text/TextEncoder.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>

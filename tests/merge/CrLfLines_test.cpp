@@ -1,5 +1,5 @@
-#include "merge/CrLfLines.h"
-#include "merge/LineList.h"
+#include "merge/text/CrLfLines.h"
+#include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
-#include "merge/Encoding.h"
-#include "merge/Exceptions.h"
+#include "merge/text/Encoding.h"
+#include "merge/text/Exceptions.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // MergeRun takes the streamed path when the caller keeps no lines and its
 // options cannot change during the run; run(rows, lines) and options that may
 // change take the plain path.
-#include "merge/Codec.h"
-#include "merge/LineList.h"
-#include "merge/MergeRun.h"
-#include "merge/MergeSettings.h"
+#include "merge/run/MergeRun.h"
+#include "merge/run/MergeSettings.h"
+#include "merge/text/Codec.h"
+#include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>

@@ -2,14 +2,14 @@
 // refuses, memory running out, the process killed while it writes, and file
 // names that a careless program would mangle or hand to a shell.
 
-#include "merge/Codec.h"
-#include "merge/Exceptions.h"
-#include "merge/FileList.h"
-#include "merge/FilePath.h"
-#include "merge/FileRow.h"
-#include "merge/LineList.h"
-#include "merge/MergeRun.h"
-#include "merge/MergeSettings.h"
+#include "merge/files/FileList.h"
+#include "merge/files/FileRow.h"
+#include "merge/run/MergeRun.h"
+#include "merge/run/MergeSettings.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Exceptions.h"
+#include "merge/text/FilePath.h"
+#include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"

@@ -1,5 +1,5 @@
-#include "merge/FileList.h"
-#include "merge/FileRow.h"
+#include "merge/files/FileList.h"
+#include "merge/files/FileRow.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,5 +1,5 @@
-#include "merge/FileList.h"
-#include "merge/FilePath.h"
+#include "merge/files/FileList.h"
+#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <QRandomGenerator>

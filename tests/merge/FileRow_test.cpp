@@ -1,6 +1,6 @@
-#include "merge/FileRow.h"
+#include "merge/files/FileRow.h"
 
-#include "merge/FilePath.h"
+#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "merge/Codec.h"
-#include "merge/Exceptions.h"
-#include "merge/IcuConverter.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Exceptions.h"
+#include "merge/text/IcuConverter.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "merge/Collation.h"
-#include "merge/IdenticalLines.h"
-#include "merge/LineList.h"
-#include "merge/RemoveDuplicates.h"
+#include "merge/dedup/Collation.h"
+#include "merge/dedup/IdenticalLines.h"
+#include "merge/dedup/RemoveDuplicates.h"
+#include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
 
 #include <QRandomGenerator>

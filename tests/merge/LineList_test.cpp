@@ -1,7 +1,7 @@
-#include "merge/Codec.h"
-#include "merge/Exceptions.h"
-#include "merge/FileReading.h"
-#include "merge/LineList.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Exceptions.h"
+#include "merge/text/FileReading.h"
+#include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"
 

@@ -1,4 +1,4 @@
-#include "merge/MergeCommand.h"
+#include "merge/run/MergeCommand.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 // What the merge run's test files share: a temporary folder to merge in,
 // settings, and a merge that collects the errors it reports.
-#include "merge/MergeRun.h"
-#include "merge/MergeSettings.h"
+#include "merge/run/MergeRun.h"
+#include "merge/run/MergeSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MergeRunTest.h"
 
-#include "merge/LineList.h"
+#include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 

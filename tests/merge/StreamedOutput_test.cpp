@@ -1,5 +1,5 @@
-#include "merge/Codec.h"
-#include "merge/StreamedOutput.h"
+#include "merge/run/StreamedOutput.h"
+#include "merge/text/Codec.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>

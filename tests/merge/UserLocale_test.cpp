@@ -1,4 +1,4 @@
-#include "merge/UserLocale.h"
+#include "merge/text/UserLocale.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "merge/Utf.h"
-#include "merge/Utf8Validation.h"
+#include "merge/text/Utf.h"
+#include "merge/text/Utf8Validation.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "merge/Exceptions.h"
-#include "merge/WriteBehindFile.h"
+#include "merge/run/WriteBehindFile.h"
+#include "merge/text/Exceptions.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 

@@ -2,7 +2,7 @@
 
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
-#include "merge/FilePath.h"
+#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 

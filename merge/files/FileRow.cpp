@@ -1,0 +1,38 @@
+#include "merge/files/FileRow.h"
+
+#include "merge/files/FileList.h"
+#include "merge/text/FilePath.h"
+
+#include <QLocale>
+
+#include <utility>
+
+FileRow::FileRow(QString folder, QString fileName, QString sizeText)
+    : folder(std::move(folder))
+    , fileName(std::move(fileName))
+    , sizeText(std::move(sizeText))
+{
+}
+
+QString FileRow::path() const
+{
+    return folder + fileName;
+}
+
+QString FileRow::displayName() const
+{
+    return ::displayName(fileName);
+}
+
+FileRow fileRowFor(const QString &path)
+{
+    const qsizetype folderLength = path.lastIndexOf(u'/') + 1;
+    return FileRow(path.left(folderLength), path.mid(folderLength));
+}
+
+FileRow fileRowFor(const QString &path, const QLocale &locale)
+{
+    FileRow row = fileRowFor(path);
+    row.sizeText = SizeText(FileSizeByName(path), locale);
+    return row;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "merge/text/Encoding.h"
+
+#include <QString>
+
+// The options of a merge, asked for at the moment the run needs each one, so
+// that a change made while the run lets the window work applies from then on:
+// the two per-file flags and the encoding for every file, duplicate removal
+// once after the last file, the encoding once more and the output path parts
+// when the output is written.
+class MergeOptions {
+public:
+    virtual ~MergeOptions() = default;
+    virtual bool addFileName() const = 0;
+    virtual bool addBlankLine() const = 0;
+    virtual bool removeDuplicates() const = 0;
+    virtual Encoding encoding() const = 0;
+    virtual QString outputFolder() const = 0;
+    virtual QString outputName() const = 0;
+    // With its dot: ".txt" or ".rtf".
+    virtual QString outputExtension() const = 0;
+    // False when no answer above can change while the run goes on (plain
+    // values, not a window's controls): the run may then write the output
+    // while it reads the files.
+    virtual bool canChangeDuringRun() const { return true; }
+    // True when the merged bytes go to standard output instead of the path
+    // above (a pipeline); nothing is then replaced.
+    virtual bool outputToStandardOutput() const { return false; }
+};

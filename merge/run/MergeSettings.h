@@ -1,0 +1,28 @@
+#pragma once
+
+#include "merge/run/MergeOptions.h"
+
+// The options of a merge as plain values, for a caller without a window.
+struct MergeSettings final : MergeOptions {
+    bool withFileName = false;
+    bool withBlankLine = false;
+    bool withoutDuplicates = false;
+    Encoding textEncoding = Encoding::Ansi;
+    QString folder;
+    QString name;
+    QString extension = QStringLiteral(".txt");
+    // The caller's promise that none of the above changes while a run goes
+    // on (a command line), which lets the run write as it reads.
+    bool constantDuringRun = false;
+    bool toStandardOutput = false;
+
+    bool addFileName() const override { return withFileName; }
+    bool addBlankLine() const override { return withBlankLine; }
+    bool removeDuplicates() const override { return withoutDuplicates; }
+    Encoding encoding() const override { return textEncoding; }
+    QString outputFolder() const override { return folder; }
+    QString outputName() const override { return name; }
+    QString outputExtension() const override { return extension; }
+    bool canChangeDuringRun() const override { return !constantDuringRun; }
+    bool outputToStandardOutput() const override { return toStandardOutput; }
+};

@@ -1,0 +1,135 @@
+#include "merge/run/StreamedOutput.h"
+
+#include "merge/text/CodePageIdentity.h"
+#include "merge/text/Codec.h"
+#include "merge/text/CrLfLines.h"
+#include "merge/text/Exceptions.h"
+#include "merge/text/LineList.h"
+#include "merge/text/Utf8Validation.h"
+
+#include <algorithm>
+
+namespace {
+
+// A big file goes to the writer in pieces of this size at most, a stop asked
+// for between them.
+constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
+
+} // namespace
+
+StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec, std::stop_token stop)
+    : m_codec(codec)
+    , m_identity(CodePageIdentity::forCodec(codec))
+    , m_stop(std::move(stop))
+    , m_path(target.path)
+    , m_file(target)
+    , m_encoder(codec)
+{
+    m_file.write(codec.bom());
+}
+
+StreamedOutput::~StreamedOutput() = default;
+
+void StreamedOutput::appendLine(QStringView line)
+{
+    m_encoded.resize(0);
+    namingFileInEncodingErrors(m_path, [&]() {
+        m_encoder.encode(line, m_encoded);
+        m_encoder.encode(u"\r\n", m_encoded);
+    });
+    m_file.write(m_encoded);
+}
+
+QByteArrayView StreamedOutput::body(QByteArrayView bytes) const
+{
+    bytes = m_codec.withoutMark(bytes);
+    // A UTF-16 decoder drops an odd last byte.
+    if (layout() != UnitLayout::Byte)
+        bytes.truncate(bytes.size() / 2 * 2);
+    return bytes;
+}
+
+UnitLayout StreamedOutput::layout() const
+{
+    switch (m_codec.encoding()) {
+    case Encoding::Unicode:
+        return UnitLayout::Utf16Le;
+    case Encoding::UnicodeBigEndian:
+        return UnitLayout::Utf16Be;
+    default:
+        return UnitLayout::Byte;
+    }
+}
+
+FileShape StreamedOutput::shapeOf(QByteArrayView file) const
+{
+    const QByteArrayView bytes = body(file);
+    bool unchanged = false;
+    switch (m_codec.encoding()) {
+    case Encoding::Utf8:
+        unchanged = isWellFormedUtf8(bytes);
+        break;
+    case Encoding::Unicode:
+    case Encoding::UnicodeBigEndian:
+        unchanged = true;
+        break;
+    case Encoding::Ansi:
+    case Encoding::Ascii:
+    case Encoding::Utf7:
+        unchanged = m_identity && m_identity->roundTrips(bytes);
+        break;
+    }
+    if (!unchanged)
+        return FileShape::Convert;
+    return isCrLfClean(bytes, layout()) ? FileShape::AsIs : FileShape::FixBreaks;
+}
+
+bool StreamedOutput::appendFile(const QByteArray &file)
+{
+    return appendFile(file, shapeOf(file));
+}
+
+bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
+{
+    const QByteArrayView bytes = body(file);
+    bool stopped = false;
+    // Copying a short piece costs less than keeping the file for it.
+    const auto write = [this, &file, &stopped](QByteArrayView piece) {
+        while (!piece.isEmpty() && !stopped) {
+            const QByteArrayView part = piece.first(std::min(piece.size(), kStopCheckBytes));
+            piece = piece.sliced(part.size());
+            if (part.size() >= 65536)
+                m_file.write(file, part);
+            else
+                m_file.write(part);
+            stopped = m_stop.stop_requested();
+        }
+    };
+    switch (shape) {
+    case FileShape::AsIs:
+        write(bytes);
+        return !stopped;
+    case FileShape::FixBreaks:
+        forEachCrLfPiece(bytes, layout(), write);
+        return !stopped;
+    case FileShape::Convert:
+        break;
+    }
+    // Strict UTF-8 gives a file that is not well-formed throughout no lines.
+    LineList lines;
+    splitIntoLines(m_codec.decode(bytes), lines);
+    for (const QStringView line : lines) {
+        if (m_stop.stop_requested())
+            return false;
+        appendLine(line);
+    }
+    return true;
+}
+
+void StreamedOutput::commit()
+{
+    m_encoded.resize(0);
+    namingFileInEncodingErrors(m_path, [&]() { m_encoder.finish(m_encoded); });
+    m_file.write(m_encoded);
+    m_file.commit();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "merge/run/FileShape.h"
+#include "merge/run/WriteBehindFile.h"
+#include "merge/text/OutputTarget.h"
+#include "merge/text/TextEncoder.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <stop_token>
+
+class Codec;
+enum class UnitLayout;
+class CodePageIdentity;
+
+// The output of a merge without duplicate removal, written while the files
+// are read instead of after the last one, so that memory holds one input file
+// at a time however many there are. It gives the bytes that collecting every
+// line and saving the list (SaveToFile) would give. A file whose bytes come
+// back unchanged through the codec (well-formed UTF-8, any UTF-16, a code-page
+// file without undecodable bytes) is copied with only its line breaks made
+// CR LF; any other is decoded and encoded again line by line.
+class StreamedOutput {
+public:
+    // Creates the temporary file beside the target and writes the codec's mark.
+    // A file being appended when stop is requested is left half-written:
+    // the caller then does not commit, and the target stays as it was.
+    StreamedOutput(const OutputTarget &target, const Codec &codec, std::stop_token stop = {});
+    ~StreamedOutput();
+    StreamedOutput(const StreamedOutput &) = delete;
+    StreamedOutput &operator=(const StreamedOutput &) = delete;
+
+    // One line (a name line, the five-space line), then CR LF.
+    void appendLine(QStringView line);
+    // The lines of a file read with the codec: its bytes, the mark included.
+    // A failure of the codec's decoding names no file: the caller knows it.
+    // Long runs of them are written straight from bytes, which is kept
+    // (shared) until they are. False when a stop ended it part-way.
+    bool appendFile(const QByteArray &bytes);
+    // The same, when shapeOf(bytes) is known.
+    bool appendFile(const QByteArray &bytes, FileShape shape);
+    // What the file's bytes need: they can be copied when, past the mark,
+    // they decode into lines that the codec writes back as the same bytes,
+    // line breaks aside (well-formed UTF-8, any UTF-16, a code-page file
+    // without undecodable bytes). Safe to call from any thread.
+    FileShape shapeOf(QByteArrayView bytes) const;
+    // Replaces the target with the complete output.
+    void commit();
+
+private:
+    const Codec &m_codec;
+    const CodePageIdentity *m_identity;
+    std::stop_token m_stop;
+    QString m_path; // named by a failure of the codec's encoding
+    WriteBehindFile m_file;
+    TextEncoder m_encoder;
+    QByteArray m_encoded;
+
+    // The bytes past the mark, in whole code units.
+    QByteArrayView body(QByteArrayView bytes) const;
+    UnitLayout layout() const;
+};

@@ -1,0 +1,354 @@
+#include "merge/text/CrLfLines.h"
+
+#include "merge/text/SimdDispatch.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// One code unit as it lies in memory, read as a little-endian number: a
+// big-endian CR (00 0D) reads as 0x0D00.
+template<UnitLayout L> struct Units;
+
+template<> struct Units<UnitLayout::Byte> {
+    static constexpr qsizetype width = 1;
+    static constexpr std::uint16_t cr = 0x0D, lf = 0x0A;
+    static std::uint16_t at(const char *p, qsizetype i) { return std::uint8_t(p[i]); }
+};
+
+template<> struct Units<UnitLayout::Utf16Le> {
+    static constexpr qsizetype width = 2;
+    static constexpr std::uint16_t cr = 0x000D, lf = 0x000A;
+    static std::uint16_t at(const char *p, qsizetype i)
+    {
+        return std::uint16_t(std::uint8_t(p[2 * i]) | std::uint8_t(p[2 * i + 1]) << 8);
+    }
+};
+
+template<> struct Units<UnitLayout::Utf16Be> {
+    static constexpr qsizetype width = 2;
+    static constexpr std::uint16_t cr = 0x0D00, lf = 0x0A00;
+    static std::uint16_t at(const char *p, qsizetype i)
+    {
+        return Units<UnitLayout::Utf16Le>::at(p, i);
+    }
+};
+
+// Bit k of each mask tells whether unit k of a block of 64 is CR, LF or NUL.
+struct BlockMasks {
+    std::uint64_t cr, lf, nul;
+};
+
+// Masks are found for this many blocks at a time, so that the processor-
+// specific code is called once per 4,096 units, not once per block.
+constexpr qsizetype kBlocksPerBatch = 64;
+
+template<UnitLayout L> void scalarMasks(const char *p, qsizetype units, BlockMasks &masks)
+{
+    masks = {0, 0, 0};
+    for (qsizetype k = 0; k < units; ++k) {
+        const std::uint16_t unit = Units<L>::at(p, k);
+        const std::uint64_t bit = std::uint64_t(1) << k;
+        if (unit == Units<L>::cr)
+            masks.cr |= bit;
+        else if (unit == Units<L>::lf)
+            masks.lf |= bit;
+        else if (unit == 0)
+            masks.nul |= bit;
+    }
+}
+
+template<UnitLayout L> void scalarBatch(const char *p, qsizetype blocks, BlockMasks *masks)
+{
+    for (qsizetype b = 0; b < blocks; ++b)
+        scalarMasks<L>(p + 64 * b * Units<L>::width, 64, masks[b]);
+}
+
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+
+// The vector operations the kernel needs, for each instruction set. A mask
+// has one bit per unit, the first unit in the lowest bit.
+TXTMERGE_TARGET_BEGIN("sse2")
+namespace sse2 {
+struct Vec {
+    using Type = __m128i;
+    static constexpr int bytes = 16;
+    static Type zero() { return _mm_setzero_si128(); }
+    static Type splat8(int unit) { return _mm_set1_epi8(char(unit)); }
+    static Type splat16(std::uint16_t unit) { return _mm_set1_epi16(short(unit)); }
+    static Type load(const char *p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    }
+    static std::uint64_t byteMask(Type v, Type unit)
+    {
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, unit)));
+    }
+    // A unit compares to 0xFFFF; packing two vectors of results gives one
+    // byte, so one mask bit, per unit.
+    static std::uint64_t unitMask(Type a, Type c, Type unit)
+    {
+        return unsigned(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(c, unit))));
+    }
+};
+#include "merge/text/CrLfLinesKernel.h"
+} // namespace sse2
+TXTMERGE_TARGET_END
+
+TXTMERGE_TARGET_BEGIN("avx2")
+namespace avx2 {
+struct Vec {
+    using Type = __m256i;
+    static constexpr int bytes = 32;
+    static Type zero() { return _mm256_setzero_si256(); }
+    static Type splat8(int unit) { return _mm256_set1_epi8(char(unit)); }
+    static Type splat16(std::uint16_t unit) { return _mm256_set1_epi16(short(unit)); }
+    static Type load(const char *p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    }
+    static std::uint64_t byteMask(Type v, Type unit)
+    {
+        return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, unit)));
+    }
+    // The packing works within 128-bit halves, the permutation puts the
+    // halves back in order.
+    static std::uint64_t unitMask(Type a, Type c, Type unit)
+    {
+        const __m256i packed =
+            _mm256_packs_epi16(_mm256_cmpeq_epi16(a, unit), _mm256_cmpeq_epi16(c, unit));
+        return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
+    }
+};
+#include "merge/text/CrLfLinesKernel.h"
+} // namespace avx2
+TXTMERGE_TARGET_END
+
+TXTMERGE_TARGET_BEGIN("avx512bw")
+namespace avx512 {
+struct Vec {
+    using Type = __m512i;
+    static constexpr int bytes = 64;
+    static Type zero() { return _mm512_setzero_si512(); }
+    static Type splat8(int unit) { return _mm512_set1_epi8(char(unit)); }
+    static Type splat16(std::uint16_t unit) { return _mm512_set1_epi16(short(unit)); }
+    static Type load(const char *p) { return _mm512_loadu_si512(p); }
+    static std::uint64_t byteMask(Type v, Type unit) { return _mm512_cmpeq_epi8_mask(v, unit); }
+    static std::uint64_t unitMask(Type a, Type c, Type unit)
+    {
+        return std::uint64_t(_mm512_cmpeq_epi16_mask(a, unit))
+               | std::uint64_t(_mm512_cmpeq_epi16_mask(c, unit)) << 32;
+    }
+};
+#include "merge/text/CrLfLinesKernel.h"
+} // namespace avx512
+TXTMERGE_TARGET_END
+
+#endif
+
+using BatchFunction = void (*)(const char *, qsizetype, BlockMasks *);
+
+template<UnitLayout L> BatchFunction batchFunction(BreakScan scan)
+{
+    switch (scan) {
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+    case BreakScan::Avx512:
+        return avx512::batch<L>;
+    case BreakScan::Avx2:
+        return avx2::batch<L>;
+    case BreakScan::Sse2:
+        return sse2::batch<L>;
+#else
+    case BreakScan::Avx512:
+    case BreakScan::Avx2:
+    case BreakScan::Sse2:
+#endif
+    case BreakScan::Scalar:
+        break;
+    }
+    return scalarBatch<L>;
+}
+
+// The masks of the batch of blocks from unit start on, the last one short
+// where the text ends inside it; returns how many blocks there are.
+template<UnitLayout L>
+qsizetype batchMasks(const char *p, qsizetype start, qsizetype n, BatchFunction batch,
+                     BlockMasks *masks)
+{
+    constexpr qsizetype w = Units<L>::width;
+    const qsizetype units = std::min(n - start, 64 * kBlocksPerBatch);
+    const qsizetype whole = units / 64;
+    batch(p + start * w, whole, masks);
+    if (units % 64 == 0)
+        return whole;
+    scalarMasks<L>(p + (start + 64 * whole) * w, units % 64, masks[whole]);
+    return whole + 1;
+}
+
+// Walks the masks block by block. Most blocks need nothing: every CR is
+// followed by LF, every LF follows a CR and there is no NUL; they stay in
+// the piece being gathered. A lone LF or lone CR is made CR LF, and the first
+// NUL ends the text.
+template<UnitLayout L>
+void forEachPiece(QByteArrayView text, BreakScan scan,
+                  const std::function<void(QByteArrayView)> &sink)
+{
+    constexpr qsizetype w = Units<L>::width;
+    static const char crLfBytes[3][4] = {{'\r', '\n'}, {'\r', 0, '\n', 0}, {0, '\r', 0, '\n'}};
+    const QByteArrayView crLf(crLfBytes[int(L)], 2 * w);
+    const QByteArrayView lf = crLf.sliced(w);
+    const char *p = text.data();
+    const qsizetype n = text.size() / w;
+    const BatchFunction batch = batchFunction<L>(scan);
+
+    // [pieceStart, i) is passed on unchanged once something must be added.
+    qsizetype pieceStart = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > pieceStart)
+            sink(QByteArrayView(p + pieceStart * w, (end - pieceStart) * w));
+    };
+    // A line that the end of the text or a NUL cuts off still counts.
+    const auto endAt = [&](qsizetype end) {
+        flush(end);
+        if (end > 0) {
+            const std::uint16_t last = Units<L>::at(p, end - 1);
+            if (last != Units<L>::cr && last != Units<L>::lf)
+                sink(crLf);
+        }
+    };
+
+    BlockMasks masks[kBlocksPerBatch];
+    std::uint64_t previousCr = 0; // the unit before the block is CR
+    for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
+        const qsizetype blocks = batchMasks<L>(p, start, n, batch, masks);
+        for (qsizetype b = 0; b < blocks; ++b) {
+            const BlockMasks m = masks[b];
+            const qsizetype base = start + 64 * b;
+            // Whether the unit after the block is LF.
+            std::uint64_t nextLf = 0;
+            if (b + 1 < blocks)
+                nextLf = masks[b + 1].lf & 1;
+            else if (base + 64 < n)
+                nextLf = Units<L>::at(p, base + 64) == Units<L>::lf;
+            const std::uint64_t loneLf = m.lf & ~((m.cr << 1) | previousCr);
+            const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (nextLf << 63));
+            previousCr = m.cr >> 63;
+            std::uint64_t fixes = loneLf | loneCr;
+            std::uint64_t beforeNul = ~std::uint64_t(0);
+            if (m.nul)
+                beforeNul = (std::uint64_t(1) << std::countr_zero(m.nul)) - 1;
+            fixes &= beforeNul;
+            while (fixes) {
+                const int k = std::countr_zero(fixes);
+                fixes &= fixes - 1;
+                const qsizetype i = base + k;
+                if (loneLf >> k & 1) {
+                    flush(i);
+                    sink(crLf);
+                } else {
+                    flush(i + 1);
+                    sink(lf);
+                }
+                pieceStart = i + 1;
+            }
+            if (m.nul) {
+                endAt(base + std::countr_zero(m.nul));
+                return;
+            }
+        }
+    }
+    endAt(n);
+}
+
+template<UnitLayout L> bool isClean(QByteArrayView text, BreakScan scan)
+{
+    constexpr qsizetype w = Units<L>::width;
+    const char *p = text.data();
+    const qsizetype n = text.size() / w;
+    if (n == 0)
+        return true;
+    if (Units<L>::at(p, n - 1) != Units<L>::lf)
+        return false;
+    const BatchFunction batch = batchFunction<L>(scan);
+    BlockMasks masks[kBlocksPerBatch];
+    std::uint64_t previousCr = 0;
+    for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
+        const qsizetype blocks = batchMasks<L>(p, start, n, batch, masks);
+        // Every LF right after a CR and every CR right before an LF: the LF
+        // mask is the CR mask moved on by one. The text ends with LF, so a
+        // CR at the end of a block is checked by the next one.
+        std::uint64_t wrong = 0;
+        for (qsizetype b = 0; b < blocks; ++b) {
+            const BlockMasks &m = masks[b];
+            wrong |= m.nul | (m.lf ^ ((m.cr << 1) | previousCr));
+            previousCr = m.cr >> 63;
+        }
+        if (wrong)
+            return false;
+    }
+    return true;
+}
+
+constexpr std::array<WayNeeds<BreakScan>, 4> breakScans = {{
+    {BreakScan::Avx512, InstructionSet::Avx512bw},
+    {BreakScan::Avx2, InstructionSet::Avx2},
+    {BreakScan::Sse2, InstructionSet::Sse2},
+    {BreakScan::Scalar, InstructionSet::Baseline},
+}};
+
+} // namespace
+
+bool isSupported(BreakScan scan)
+{
+    return isSupportedWay(breakScans, scan);
+}
+
+void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
+                      const std::function<void(QByteArrayView)> &sink)
+{
+    switch (layout) {
+    case UnitLayout::Byte:
+        forEachPiece<UnitLayout::Byte>(text, scan, sink);
+        return;
+    case UnitLayout::Utf16Le:
+        forEachPiece<UnitLayout::Utf16Le>(text, scan, sink);
+        return;
+    case UnitLayout::Utf16Be:
+        forEachPiece<UnitLayout::Utf16Be>(text, scan, sink);
+        return;
+    }
+}
+
+void forEachCrLfPiece(QByteArrayView text, UnitLayout layout,
+                      const std::function<void(QByteArrayView)> &sink)
+{
+    static const BreakScan fastest = fastestWay(breakScans);
+    forEachCrLfPiece(text, layout, fastest, sink);
+}
+
+bool isCrLfClean(QByteArrayView text, UnitLayout layout)
+{
+    static const BreakScan fastest = fastestWay(breakScans);
+    return isCrLfClean(text, layout, fastest);
+}
+
+bool isCrLfClean(QByteArrayView text, UnitLayout layout, BreakScan scan)
+{
+    switch (layout) {
+    case UnitLayout::Byte:
+        return isClean<UnitLayout::Byte>(text, scan);
+    case UnitLayout::Utf16Le:
+        return isClean<UnitLayout::Utf16Le>(text, scan);
+    case UnitLayout::Utf16Be:
+        return isClean<UnitLayout::Utf16Be>(text, scan);
+    }
+    return false;
+}

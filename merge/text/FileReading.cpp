@@ -1,0 +1,98 @@
+#include "merge/text/FileReading.h"
+
+#include "merge/text/Exceptions.h"
+#include "merge/text/FilePath.h"
+#include "merge/text/OutOfMemory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool isRegularFile(const QString &path, qint64 *size)
+{
+    struct stat info {};
+    // Cut at a NUL, the name would be another file's.
+    const QByteArray name = pathBytes(path);
+    if (name.contains('\0') || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (size)
+        *size = info.st_size;
+    return true;
+}
+
+bool isFileToMerge(const QString &path, qint64 *size)
+{
+    struct stat info {};
+    const QByteArray name = pathBytes(path);
+    // Cut at a NUL, the name would be another file's; no file has such a name.
+    if (name.isEmpty() || name.contains('\0'))
+        return false;
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw EFOpenError(path, errno);
+    }
+    if (!S_ISREG(info.st_mode))
+        return false;
+    if (size)
+        *size = info.st_size;
+    return true;
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QByteArray bytes;
+    readFileBytes(path, bytes);
+    return bytes;
+}
+
+void readFileBytes(const QString &path, QByteArray &bytes)
+{
+    // Not blocking, so that a FIFO or a device is refused instead of waited on.
+    const QByteArray name = pathBytes(path);
+    // Cut at a NUL, the name would open another file; no file has such a name.
+    if (name.contains('\0'))
+        throw EFOpenError(path, ENOENT);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw EFOpenError(path, errno);
+    if (S_ISDIR(status.st_mode))
+        throw EFOpenError(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw EFOpenError(path, EINVAL);
+
+    translateOutOfMemory([&]() {
+        // Resizing a shared array would copy what it holds.
+        if (!bytes.isDetached())
+            bytes = QByteArray();
+        // One byte more than the size, so that reaching the end is seen
+        // without a second allocation; the file may still grow meanwhile.
+        bytes.resize(qsizetype(status.st_size) + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == bytes.size())
+                bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 65536));
+            const ssize_t got =
+                ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw EFOpenError(path, errno);
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        bytes.resize(filled);
+    });
+}

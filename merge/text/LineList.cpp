@@ -1,0 +1,246 @@
+#include "merge/text/LineList.h"
+
+#include "merge/text/AtomicFile.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Exceptions.h"
+#include "merge/text/FilePath.h"
+#include "merge/text/FileReading.h"
+#include "merge/text/OutOfMemory.h"
+#include "merge/text/TextEncoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// CR, LF and NUL: the characters that end a line or the text.
+bool isBreak(char16_t c)
+{
+    return c <= 0x0D && ((1U << c) & ((1U << 0x00) | (1U << 0x0A) | (1U << 0x0D)));
+}
+
+// The position of the next CR, LF or NUL at or after position, or size.
+// Lines are mostly text far above U+000D, so eight characters at a time are
+// first checked for anything at or below it.
+qsizetype findBreak(const char16_t *chars, qsizetype position, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi16(0x0D);
+    const __m128i zero = _mm_setzero_si128();
+    while (size - position >= 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + position));
+        // Saturating subtraction leaves zero exactly for the units <= U+000D.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(block, limit), zero);
+        // Two mask bits per unit; tabs and other controls are rare.
+        for (unsigned mask = unsigned(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
+            const qsizetype candidate = position + std::countr_zero(mask) / 2;
+            if (isBreak(chars[candidate]))
+                return candidate;
+            mask &= mask - 1;
+        }
+        position += 8;
+    }
+#endif
+    while (position < size && !isBreak(chars[position]))
+        ++position;
+    return position;
+}
+
+// Steps over the break at position (CR, LF or CR LF); false at NUL or end.
+bool skipBreak(const char16_t *text, qsizetype size, qsizetype &position)
+{
+    if (position == size || text[position] == 0)
+        return false;
+    if (text[position] == u'\r') {
+        ++position;
+        if (position < size && text[position] == u'\n')
+            ++position;
+    } else {
+        ++position;
+    }
+    return true;
+}
+
+// Room for extra more offsets, growing geometrically: an exact reserve on
+// every append would copy all offsets each time.
+void growForMore(std::vector<qsizetype> &ends, std::size_t extra)
+{
+    if (ends.capacity() - ends.size() < extra)
+        ends.reserve(std::max(ends.size() + extra, 2 * ends.capacity()));
+}
+
+// Characters gathered before each encoder call: few enough to stay small,
+// many enough that ICU's cost per call does not count.
+constexpr qsizetype kSaveChunkChars = qsizetype(1) << 20;
+
+} // namespace
+
+void LineList::append(QStringView line)
+{
+    translateOutOfMemory([&]() {
+        growForMore(m_ends, 1);
+        m_text.append(line);
+        m_ends.push_back(m_text.size());
+    });
+}
+
+void LineList::append(const LineList &other)
+{
+    translateOutOfMemory([&]() {
+        const qsizetype base = m_text.size();
+        const std::size_t lines = other.m_ends.size();
+        growForMore(m_ends, lines);
+        // Sharing the other buffer costs nothing, unless room was reserved here.
+        if (m_text.capacity() == 0)
+            m_text = other.m_text;
+        else
+            m_text.append(other.m_text);
+        for (std::size_t i = 0; i < lines; ++i)
+            m_ends.push_back(base + other.m_ends[i]);
+    });
+}
+
+void LineList::clear()
+{
+    m_text = QString();
+    m_ends = std::vector<qsizetype>();
+}
+
+void LineList::reserve(qsizetype lines, qsizetype chars)
+{
+    translateOutOfMemory([&]() {
+        m_ends.reserve(std::size_t(lines));
+        m_text.reserve(chars);
+    });
+}
+
+std::vector<qsizetype> LineList::identityOrder() const
+{
+    return translateOutOfMemory([&]() {
+        std::vector<qsizetype> order(m_ends.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        return order;
+    });
+}
+
+void LineList::keepOnly(std::span<const qsizetype> indices)
+{
+    translateOutOfMemory([&]() {
+        qsizetype chars = 0;
+        for (const qsizetype i : indices)
+            chars += at(i).size();
+        QString text(chars, Qt::Uninitialized);
+        std::vector<qsizetype> ends;
+        ends.reserve(indices.size());
+        char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+        char16_t *d = begin;
+        for (const qsizetype i : indices) {
+            const QStringView line = at(i);
+            d = std::copy(line.utf16(), line.utf16() + line.size(), d);
+            ends.push_back(d - begin);
+        }
+        m_text = std::move(text);
+        m_ends = std::move(ends);
+    });
+}
+
+// Copies the lines of source to destination without their breaks, appending
+// each line's end (counted from base) to ends; destination may be source
+// itself, as lines only ever move towards the start. Returns the characters
+// written.
+qsizetype LineList::splitInto(const char16_t *source, qsizetype size, char16_t *destination,
+                              qsizetype base, std::vector<qsizetype> &ends)
+{
+    qsizetype position = 0;
+    qsizetype written = 0;
+    do {
+        if (position == size || source[position] == 0)
+            break;
+        const qsizetype start = position;
+        position = findBreak(source, position, size);
+        if (source + start != destination + written)
+            std::copy(source + start, source + position, destination + written);
+        written += position - start;
+        growForMore(ends, 1);
+        ends.push_back(base + written);
+    } while (skipBreak(source, size, position));
+    return written;
+}
+
+void splitIntoLines(QStringView text, LineList &out)
+{
+    translateOutOfMemory([&]() {
+        QString &buffer = out.m_text;
+        const qsizetype base = buffer.size();
+        if (buffer.capacity() - base < text.size())
+            buffer.reserve(std::max(base + text.size(), 2 * buffer.capacity()));
+        buffer.resize(base + text.size());
+        const qsizetype written = LineList::splitInto(
+            text.utf16(), text.size(), reinterpret_cast<char16_t *>(buffer.data()) + base, base,
+            out.m_ends);
+        buffer.resize(base + written);
+    });
+}
+
+void LineList::LoadFromFile(const QString &path, const Codec &codec)
+{
+    translateOutOfMemory([&]() {
+        clear();
+        // The file's bytes go as soon as they are decoded.
+        m_text = codec.decodeFile(readFileBytes(path), path);
+        char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
+        m_text.resize(splitInto(chars, m_text.size(), chars, 0, m_ends));
+    });
+}
+
+bool LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
+                          const std::function<bool()> &goOn) const
+{
+    return translateOutOfMemory([&]() {
+        AtomicFile file(target);
+        file.write(codec.bom());
+        TextEncoder encoder(codec);
+        QString chunk;
+        chunk.reserve(kSaveChunkChars);
+        QByteArray bytes;
+        const auto flush = [&]() {
+            namingFileInEncodingErrors(target.path, [&]() { encoder.encode(chunk, bytes); });
+            file.write(bytes);
+            bytes.resize(0);
+            chunk.resize(0);
+            return !goOn || goOn();
+        };
+        // False once told to stop.
+        const auto put = [&](QStringView text) {
+            while (!text.isEmpty()) {
+                const qsizetype room = kSaveChunkChars - chunk.size();
+                const qsizetype taken = std::min(room, text.size());
+                chunk.append(text.first(taken));
+                text = text.sliced(taken);
+                if (chunk.size() == kSaveChunkChars && !flush())
+                    return false;
+            }
+            return true;
+        };
+        for (const QStringView line : *this) {
+            if (!put(line) || !put(u"\r\n"))
+                return false;
+        }
+        if (!flush())
+            return false;
+        namingFileInEncodingErrors(target.path, [&]() { encoder.finish(bytes); });
+        file.write(bytes);
+        file.commit();
+        return true;
+    });
+}

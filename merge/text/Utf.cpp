@@ -1,0 +1,180 @@
+#include "merge/text/Utf.h"
+
+#include <QtEndian>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+bool isContinuation(uchar byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+bool allAscii16(const uchar *bytes)
+{
+    std::uint64_t first;
+    std::uint64_t second;
+    std::memcpy(&first, bytes, 8);
+    std::memcpy(&second, bytes + 8, 8);
+    return ((first | second) & 0x8080808080808080ULL) == 0;
+}
+
+char *growBy(QByteArray &out, qsizetype extra)
+{
+    const qsizetype oldSize = out.size();
+    out.resize(oldSize + extra);
+    return out.data() + oldSize;
+}
+
+} // namespace
+
+QString decodeStrictUtf8(QByteArrayView bytes, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    // A UTF-8 sequence never gives more UTF-16 code units than it has bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *d = begin;
+    const uchar *s = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = s + bytes.size();
+    const auto fail = [ok]() {
+        if (ok)
+            *ok = false;
+        return QString();
+    };
+
+    while (s < end) {
+        const uchar lead = *s;
+        if (lead < 0x80) {
+            while (end - s >= 16 && allAscii16(s)) {
+                for (int i = 0; i < 16; ++i)
+                    d[i] = s[i];
+                s += 16;
+                d += 16;
+            }
+            while (s < end && *s < 0x80)
+                *d++ = *s++;
+            continue;
+        }
+        if (lead < 0xC2)
+            return fail();
+        if (lead < 0xE0) {
+            if (end - s < 2 || !isContinuation(s[1]))
+                return fail();
+            *d++ = char16_t(((lead & 0x1F) << 6) | (s[1] & 0x3F));
+            s += 2;
+        } else if (lead < 0xF0) {
+            // E0 needs A0..BF (no overlong forms), ED needs 80..9F (no surrogates).
+            const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
+            const uchar high = lead == 0xED ? 0x9F : 0xBF;
+            if (end - s < 3 || s[1] < low || s[1] > high || !isContinuation(s[2]))
+                return fail();
+            *d++ = char16_t(((lead & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+            s += 3;
+        } else if (lead < 0xF5) {
+            // F0 needs 90..BF (no overlong forms), F4 needs 80..8F (nothing above U+10FFFF).
+            const uchar low = lead == 0xF0 ? 0x90 : 0x80;
+            const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
+            if (end - s < 4 || s[1] < low || s[1] > high || !isContinuation(s[2])
+                || !isContinuation(s[3]))
+                return fail();
+            const char32_t codePoint = ((lead & 0x07) << 18) | ((s[1] & 0x3F) << 12)
+                                       | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+            *d++ = char16_t(0xD7C0 + (codePoint >> 10));
+            *d++ = char16_t(0xDC00 | (codePoint & 0x3FF));
+            s += 4;
+        } else {
+            return fail();
+        }
+    }
+    text.resize(d - begin);
+    // Text of mostly multi-byte characters leaves much of the buffer unused.
+    if (text.capacity() - text.size() > text.size() / 4)
+        text.squeeze();
+    return text;
+}
+
+void appendUtf8(QStringView text, QByteArray &out, char16_t &pendingHigh)
+{
+    const qsizetype oldSize = out.size();
+    // Every UTF-16 code unit gives at most three bytes; a held high surrogate
+    // and its partner give four.
+    char *const start = growBy(out, 3 * (text.size() + 1));
+    auto *d = reinterpret_cast<uchar *>(start);
+    const char16_t *s = text.utf16();
+    const char16_t *const end = s + text.size();
+    const auto putReplacement = [&d]() {
+        *d++ = 0xEF;
+        *d++ = 0xBF;
+        *d++ = 0xBD;
+    };
+    const auto putPair = [&d](char16_t high, char16_t low) {
+        const char32_t codePoint = QChar::surrogateToUcs4(high, low);
+        *d++ = uchar(0xF0 | (codePoint >> 18));
+        *d++ = uchar(0x80 | ((codePoint >> 12) & 0x3F));
+        *d++ = uchar(0x80 | ((codePoint >> 6) & 0x3F));
+        *d++ = uchar(0x80 | (codePoint & 0x3F));
+    };
+
+    if (pendingHigh && s < end) {
+        const char16_t high = std::exchange(pendingHigh, 0);
+        if (QChar::isLowSurrogate(*s))
+            putPair(high, *s++);
+        else
+            putReplacement();
+    }
+    while (s < end) {
+        const char16_t unit = *s++;
+        if (unit < 0x80) {
+            *d++ = uchar(unit);
+        } else if (unit < 0x800) {
+            *d++ = uchar(0xC0 | (unit >> 6));
+            *d++ = uchar(0x80 | (unit & 0x3F));
+        } else if (!QChar::isSurrogate(unit)) {
+            *d++ = uchar(0xE0 | (unit >> 12));
+            *d++ = uchar(0x80 | ((unit >> 6) & 0x3F));
+            *d++ = uchar(0x80 | (unit & 0x3F));
+        } else if (!QChar::isHighSurrogate(unit)) {
+            putReplacement();
+        } else if (s == end) {
+            pendingHigh = unit;
+        } else if (QChar::isLowSurrogate(*s)) {
+            putPair(unit, *s++);
+        } else {
+            putReplacement();
+        }
+    }
+    out.resize(oldSize + (reinterpret_cast<char *>(d) - start));
+}
+
+void finishUtf8(QByteArray &out, char16_t &pendingHigh)
+{
+    if (pendingHigh) {
+        out.append("\xEF\xBF\xBD", 3);
+        pendingHigh = 0;
+    }
+}
+
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    if (bigEndian)
+        qFromBigEndian<quint16>(bytes.data(), units, text.data());
+    else
+        qFromLittleEndian<quint16>(bytes.data(), units, text.data());
+    return text;
+}
+
+void appendUtf16(QStringView text, QByteArray &out, bool bigEndian)
+{
+    char *d = growBy(out, 2 * text.size());
+    if (bigEndian)
+        qToBigEndian<quint16>(text.utf16(), text.size(), d);
+    else
+        qToLittleEndian<quint16>(text.utf16(), text.size(), d);
+}
