@@ -9,3 +9,19 @@ QString mergeDoneMessage()
     return QStringLiteral("提示: 合并成功（")
            + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("）！");
 }
+
+QString checkFailedMessage(MergeCheckFailure failure)
+{
+    // The window's words here too, for the same reason.
+    switch (failure) {
+    case MergeCheckFailure::NoOutputFolder:
+        return QStringLiteral("提示: 请选择保存目录！");
+    case MergeCheckFailure::NoOutputName:
+        return QStringLiteral("提示: 请输入新文件名 ！");
+    case MergeCheckFailure::TooFewFiles:
+        return QStringLiteral("提示: 只有两个以上的文件才能合并呀！");
+    case MergeCheckFailure::None:
+        break;
+    }
+    return {};
+}

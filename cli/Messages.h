@@ -1,6 +1,12 @@
 #pragma once
 
+#include "merge/run/MergeCommand.h"
+
 #include <QString>
 
 // The line printed after a finished merge, with the current local time.
 QString mergeDoneMessage();
+
+// What the command line says when a check of the merge fails (a blank output
+// name, fewer than two files); empty for None.
+QString checkFailedMessage(MergeCheckFailure failure);

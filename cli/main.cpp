@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     const QString fileName = settings.name + settings.extension;
     const MergeCheck check = CheckMergeCommand(command.output, fileName, command.files.size());
     if (!check.passed) {
-        print(stderr, check.status + u'\n');
+        print(stderr, checkFailedMessage(check.failure) + u'\n');
         return 2;
     }
 

@@ -67,7 +67,7 @@ void TfrmMain::btnMergeClick()
     const MergeCheck check =
         CheckMergeCommand(edtOutputFolder->text(), edtOutputName->text(), sg->RowCount() - 1);
     if (!check.passed) {
-        lblMsg->setText(check.status);
+        lblMsg->setText(mergeCheckText(check.failure));
         if (check.focus == MergeFocus::OutputFolder)
             edtOutputFolder->setFocus();
         else if (check.focus == MergeFocus::OutputName)

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QString>
 #include <QStringView>
 
 // The box that gets the keyboard focus when a check of the merge command fails.
 enum class MergeFocus { None, OutputFolder, OutputName };
 
-// The outcome of the merge command's checks: passed, or the status-line text
-// to show and where the focus goes.
+// Which of the merge command's checks failed.
+enum class MergeCheckFailure { None, NoOutputFolder, NoOutputName, TooFewFiles };
+
+// The outcome of the merge command's checks: passed, or which check failed and
+// where the focus goes. The words for the user are the caller's (the window's
+// status line, the command line's message).
 struct MergeCheck {
     bool passed = true;
-    QString status;
+    MergeCheckFailure failure = MergeCheckFailure::None;
     MergeFocus focus = MergeFocus::None;
 };
 
@@ -19,11 +22,6 @@ struct MergeCheck {
 // path itself is built from the untrimmed texts), and at least two file rows.
 MergeCheck CheckMergeCommand(QStringView outputFolder, QStringView outputName,
                              qsizetype fileRowCount);
-
-// The status texts of the merge command.
-QString noOutputFolderText();
-QString noOutputNameText();
-QString tooFewFilesText();
 
 // True when the text holds nothing but characters U+0000..U+0020.
 bool isBlankForCheck(QStringView text);

@@ -9,7 +9,7 @@ struct CheckCase {
     const char16_t *name;
     qsizetype fileRows;
     bool passed;
-    const char16_t *status;
+    MergeCheckFailure failure;
     MergeFocus focus;
 };
 
@@ -25,32 +25,33 @@ TEST_P(MergeCommandTest, checksFolderThenNameThenFileCount)
     const CheckCase &c = GetParam();
     const MergeCheck check = CheckMergeCommand(c.folder, c.name, c.fileRows);
     EXPECT_EQ(check.passed, c.passed);
-    EXPECT_EQ(check.status, QString::fromUtf16(c.status));
+    EXPECT_EQ(check.failure, c.failure);
     EXPECT_EQ(check.focus, c.focus);
 }
 
-constexpr const char16_t *noFolder = u"提示: 请选择保存目录！";
-constexpr const char16_t *noName = u"提示: 请输入新文件名 ！";
-constexpr const char16_t *tooFew = u"提示: 只有两个以上的文件才能合并呀！";
+constexpr MergeCheckFailure noFolder = MergeCheckFailure::NoOutputFolder;
+constexpr MergeCheckFailure noName = MergeCheckFailure::NoOutputName;
+constexpr MergeCheckFailure tooFew = MergeCheckFailure::TooFewFiles;
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, MergeCommandTest,
-    ::testing::Values(
-        CheckCase{"folderOfThreeSpaces", u"   ", u"all", 5, false, noFolder,
-                  MergeFocus::OutputFolder},
-        CheckCase{"bothEmptyReportsFolderOnly", u"", u"", 0, false, noFolder,
-                  MergeFocus::OutputFolder},
-        CheckCase{"folderOfControlCharacters", u"\t\r\n\u0001\u001F ", u"all", 2, false, noFolder,
-                  MergeFocus::OutputFolder},
-        CheckCase{"nameOfSpacesAndTabs", u"/data", u" \t ", 2, false, noName,
-                  MergeFocus::OutputName},
-        CheckCase{"nameMissingComesBeforeFileCount", u"/data", u"", 0, false, noName,
-                  MergeFocus::OutputName},
-        CheckCase{"oneFileRow", u"/data", u"all", 1, false, tooFew, MergeFocus::None},
-        CheckCase{"noFileRow", u"/data", u"all", 0, false, tooFew, MergeFocus::None},
-        CheckCase{"twoFileRowsPass", u"/data", u"all", 2, true, u"", MergeFocus::None},
-        CheckCase{"folderWithLeadingSpacePasses", u" /data", u"all", 2, true, u"",
-                  MergeFocus::None},
-        // Only U+0000..U+0020 are trimmed: wider spaces are text.
-        CheckCase{"ideographicSpaceIsText", u"\u3000", u"\u00A0", 2, true, u"", MergeFocus::None}),
+    ::testing::Values(CheckCase{"folderOfThreeSpaces", u"   ", u"all", 5, false, noFolder,
+                                MergeFocus::OutputFolder},
+                      CheckCase{"bothEmptyReportsFolderOnly", u"", u"", 0, false, noFolder,
+                                MergeFocus::OutputFolder},
+                      CheckCase{"folderOfControlCharacters", u"\t\r\n\u0001\u001F ", u"all", 2,
+                                false, noFolder, MergeFocus::OutputFolder},
+                      CheckCase{"nameOfSpacesAndTabs", u"/data", u" \t ", 2, false, noName,
+                                MergeFocus::OutputName},
+                      CheckCase{"nameMissingComesBeforeFileCount", u"/data", u"", 0, false, noName,
+                                MergeFocus::OutputName},
+                      CheckCase{"oneFileRow", u"/data", u"all", 1, false, tooFew, MergeFocus::None},
+                      CheckCase{"noFileRow", u"/data", u"all", 0, false, tooFew, MergeFocus::None},
+                      CheckCase{"twoFileRowsPass", u"/data", u"all", 2, true,
+                                MergeCheckFailure::None, MergeFocus::None},
+                      CheckCase{"folderWithLeadingSpacePasses", u" /data", u"all", 2, true,
+                                MergeCheckFailure::None, MergeFocus::None},
+                      // Only U+0000..U+0020 are trimmed: wider spaces are text.
+                      CheckCase{"ideographicSpaceIsText", u"\u3000", u"\u00A0", 2, true,
+                                MergeCheckFailure::None, MergeFocus::None}),
     [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.label); });

@@ -246,6 +246,15 @@ TEST_F(MergeButton, droppedFilesMergeWithTheChosenOptionsAndEncoding)
 
 } // namespace
 
+TEST(MergeTexts, eachFailedCheckHasItsStatusText)
+{
+    EXPECT_EQ(mergeCheckText(MergeCheckFailure::NoOutputFolder), u"提示: 请选择保存目录！");
+    EXPECT_EQ(mergeCheckText(MergeCheckFailure::NoOutputName), u"提示: 请输入新文件名 ！");
+    EXPECT_EQ(mergeCheckText(MergeCheckFailure::TooFewFiles),
+              u"提示: 只有两个以上的文件才能合并呀！");
+    EXPECT_EQ(mergeCheckText(MergeCheckFailure::None), QString());
+}
+
 TEST(MergeTexts, successTextCarriesTheTimeOfDay)
 {
     const QRegularExpression pattern(
