@@ -266,14 +266,12 @@ void TfrmMain::FormShow()
     InitGridHeader();
     setAcceptDrops(true);
     FMergedLines = std::make_unique<LineList>();
-    FFileLines = std::make_unique<LineList>();
     LoadOptions();
 }
 
 void TfrmMain::FormDestroy()
 {
     FMergedLines.reset();
-    FFileLines.reset();
 }
 
 // Closing while a merge runs stops it at its next checkpoint; the output it

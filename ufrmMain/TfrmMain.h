@@ -125,7 +125,7 @@ private:
     QProgressBar *prgMerge = nullptr;
     QWidget *m_client = nullptr;
 
-    // The merge's lines, from the first show to the end of the window.
+    // The merge's lines, from the first show to the end of the window. Each
+    // file is decoded straight into them: there is no list for one file.
     std::unique_ptr<LineList> FMergedLines;
-    std::unique_ptr<LineList> FFileLines;
 };
