@@ -40,18 +40,18 @@ void StreamedOutput::appendLine(QStringView line)
     m_file.write(m_encoded);
 }
 
-QByteArrayView StreamedOutput::body(QByteArrayView bytes) const
+QByteArrayView StreamedOutput::body(QByteArrayView bytes, const Codec &input)
 {
-    bytes = m_codec.withoutMark(bytes);
+    bytes = input.withoutMark(bytes);
     // A UTF-16 decoder drops an odd last byte.
-    if (layout() != UnitLayout::Byte)
+    if (layout(input) != UnitLayout::Byte)
         bytes.truncate(bytes.size() / 2 * 2);
     return bytes;
 }
 
-UnitLayout StreamedOutput::layout() const
+UnitLayout StreamedOutput::layout(const Codec &codec)
 {
-    switch (m_codec.encoding()) {
+    switch (codec.encoding()) {
     case Encoding::Unicode:
         return UnitLayout::Utf16Le;
     case Encoding::UnicodeBigEndian:
@@ -63,7 +63,15 @@ UnitLayout StreamedOutput::layout() const
 
 FileShape StreamedOutput::shapeOf(QByteArrayView file) const
 {
-    const QByteArrayView bytes = body(file);
+    return shapeOf(file, m_codec);
+}
+
+FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
+{
+    // Text read in one encoding and written in another is never its bytes.
+    if (&input != &m_codec)
+        return FileShape::Convert;
+    const QByteArrayView bytes = body(file, input);
     bool unchanged = false;
     switch (m_codec.encoding()) {
     case Encoding::Utf8:
@@ -81,17 +89,27 @@ FileShape StreamedOutput::shapeOf(QByteArrayView file) const
     }
     if (!unchanged)
         return FileShape::Convert;
-    return isCrLfClean(bytes, layout()) ? FileShape::AsIs : FileShape::FixBreaks;
+    return isCrLfClean(bytes, layout(input)) ? FileShape::AsIs : FileShape::FixBreaks;
 }
 
 bool StreamedOutput::appendFile(const QByteArray &file)
 {
-    return appendFile(file, shapeOf(file));
+    return appendFile(file, m_codec);
+}
+
+bool StreamedOutput::appendFile(const QByteArray &file, const Codec &input)
+{
+    return appendFile(file, shapeOf(file, input), input);
 }
 
 bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
 {
-    const QByteArrayView bytes = body(file);
+    return appendFile(file, shape, m_codec);
+}
+
+bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const Codec &input)
+{
+    const QByteArrayView bytes = body(file, input);
     bool stopped = false;
     // Copying a short piece costs less than keeping the file for it.
     const auto write = [this, &file, &stopped](QByteArrayView piece) {
@@ -110,14 +128,14 @@ bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
         write(bytes);
         return !stopped;
     case FileShape::FixBreaks:
-        forEachCrLfPiece(bytes, layout(), write);
+        forEachCrLfPiece(bytes, layout(input), write);
         return !stopped;
     case FileShape::Convert:
         break;
     }
     // Strict UTF-8 gives a file that is not well-formed throughout no lines.
     LineList lines;
-    splitIntoLines(m_codec.decode(bytes), lines);
+    splitIntoLines(input.decode(bytes), lines);
     for (const QStringView line : lines) {
         if (m_stop.stop_requested())
             return false;

@@ -35,18 +35,23 @@ public:
 
     // One line (a name line, the five-space line), then CR LF.
     void appendLine(QStringView line);
-    // The lines of a file read with the codec: its bytes, the mark included.
-    // A failure of the codec's decoding names no file: the caller knows it.
+    // The lines of a file read with input, the codec it is written in (the
+    // output's own codec when not given): its bytes, input's mark included.
+    // A failure of a codec's decoding names no file: the caller knows it.
     // Long runs of them are written straight from bytes, which is kept
     // (shared) until they are. False when a stop ended it part-way.
     bool appendFile(const QByteArray &bytes);
-    // The same, when shapeOf(bytes) is known.
+    bool appendFile(const QByteArray &bytes, const Codec &input);
+    // The same, when shapeOf(bytes, input) is known.
     bool appendFile(const QByteArray &bytes, FileShape shape);
-    // What the file's bytes need: they can be copied when, past the mark,
-    // they decode into lines that the codec writes back as the same bytes,
-    // line breaks aside (well-formed UTF-8, any UTF-16, a code-page file
-    // without undecodable bytes). Safe to call from any thread.
+    bool appendFile(const QByteArray &bytes, FileShape shape, const Codec &input);
+    // What the file's bytes need: they can be copied when they are read with
+    // the output's codec and, past the mark, decode into lines that the codec
+    // writes back as the same bytes, line breaks aside (well-formed UTF-8, any
+    // UTF-16, a code-page file without undecodable bytes); a file read with
+    // another codec is always converted. Safe to call from any thread.
     FileShape shapeOf(QByteArrayView bytes) const;
+    FileShape shapeOf(QByteArrayView bytes, const Codec &input) const;
     // Replaces the target with the complete output.
     void commit();
 
@@ -59,7 +64,7 @@ private:
     TextEncoder m_encoder;
     QByteArray m_encoded;
 
-    // The bytes past the mark, in whole code units.
-    QByteArrayView body(QByteArrayView bytes) const;
-    UnitLayout layout() const;
+    // The bytes past input's mark, in whole code units.
+    static QByteArrayView body(QByteArrayView bytes, const Codec &input);
+    static UnitLayout layout(const Codec &codec);
 };

@@ -55,3 +55,27 @@ TEST(StreamedOutputTest, stopEndsABigFilePartWayAndTheOldOutputStays)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("all.txt")});
 }
+
+// Read in one encoding and written in another, a file is always decoded and
+// encoded again, whatever it looks like in the output's encoding.
+TEST(StreamedOutputTest, fileReadWithAnotherCodecIsConvertedIntoTheOutputs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("all.txt"));
+    const Codec &utf8 = Codec::forEncoding(Encoding::Utf8);
+    const Codec &utf16 = Codec::forEncoding(Encoding::Unicode);
+    // "a\r\n" in UTF-16LE is also well-formed UTF-8 (a, NUL, CR, NUL...).
+    const QByteArray file = QByteArray("\xFF\xFE"
+                                       "a\0\r\0\n\0\x2D\x4E",
+                                       10);
+    {
+        StreamedOutput output(path, utf8);
+        EXPECT_EQ(output.shapeOf(file, utf16), FileShape::Convert);
+        EXPECT_TRUE(output.appendFile(file, utf16));
+        EXPECT_TRUE(output.appendFile(QByteArray("b\n"), utf8));
+        output.commit();
+    }
+    EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF"
+                                         "a\r\n\xE4\xB8\xAD\r\nb\r\n"));
+}
