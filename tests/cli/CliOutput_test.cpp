@@ -2,6 +2,7 @@
 // standard output for pipelines, outputs that are no regular file, a full
 // disk, a closed pipe and a run ended by a signal.
 
+#include "CliFolder.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -30,10 +31,8 @@ struct CliResult {
     QString err;
 };
 
-class CliOutputTest : public ::testing::Test {
+class CliOutputTest : public CliFolder {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
     // prepare runs in the child just before the program starts.
     CliResult runCli(const QStringList &arguments, const std::function<void()> &prepare = {},
                      const QString &appendOutputTo = QString())
@@ -49,31 +48,6 @@ protected:
         return {process.exitStatus(), process.exitCode(), process.readAllStandardOutput(),
                 QString::fromUtf8(process.readAllStandardError())};
     }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
-        return path(name);
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    QStringList entries() const
-    {
-        return QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
-
-    QTemporaryDir m_dir;
 };
 
 const QRegularExpression

@@ -1,3 +1,4 @@
+#include "CliFolder.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -16,10 +17,8 @@ struct CliResult {
     QString err;
 };
 
-class CliTest : public ::testing::Test {
+class CliTest : public CliFolder {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-
     CliResult
     runCli(const QStringList &arguments,
            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
@@ -33,24 +32,6 @@ protected:
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
-        return path(name);
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    QTemporaryDir m_dir;
 };
 
 const QRegularExpression
