@@ -25,3 +25,14 @@ QString checkFailedMessage(MergeCheckFailure failure)
     }
     return {};
 }
+
+QString mergeStoppingMessage()
+{
+    return QStringLiteral("提示: 正在停止合并…（再按一次 Ctrl+C 立即退出）");
+}
+
+QString mergeStoppedMessage()
+{
+    // The window's words for a stopped merge.
+    return QStringLiteral("提示: 合并已停止，原有文件未改动。");
+}

@@ -10,3 +10,9 @@ QString mergeDoneMessage();
 // What the command line says when a check of the merge fails (a blank output
 // name, fewer than two files); empty for None.
 QString checkFailedMessage(MergeCheckFailure failure);
+
+// Printed when an interrupt (Ctrl+C) was heard and the run is ending at its
+// next checkpoint; a second one ends the program at once.
+QString mergeStoppingMessage();
+// Printed when a run ended on an interrupt: the old output is as it was.
+QString mergeStoppedMessage();

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -82,10 +83,17 @@ int main(int argc, char **argv)
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
+    const QByteArray stopping = (u'\n' + mergeStoppingMessage() + u'\n').toUtf8();
+    const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
+    run.setControl({{}, interrupt.token()});
     MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
+    if (result.outcome == RunOutcome::Stopped) {
+        print(stderr, mergeStoppedMessage() + u'\n');
+        // As a shell reports a program ended by the interrupt.
+        return 128 + SIGINT;
+    }
     if (result.outcome != RunOutcome::Done) {
-        // Nothing here asks a run to stop: only a failure comes this way.
         result.errorText.replace(u'\r', u'\n');
         print(stderr, result.errorText + u'\n');
         return 1;

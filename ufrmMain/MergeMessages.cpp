@@ -22,3 +22,33 @@ QString mergeCheckText(MergeCheckFailure failure)
     }
     return {};
 }
+
+QString mergeStoppedText()
+{
+    return QStringLiteral("提示: 合并已停止，原有文件未改动。");
+}
+
+QString mergePhaseText(RunPhase phase)
+{
+    switch (phase) {
+    case RunPhase::Reading:
+        return QStringLiteral("提示: 正在读取文件…");
+    case RunPhase::RemovingDuplicates:
+    case RunPhase::SpillingRuns:
+    case RunPhase::MergingRuns:
+        return QStringLiteral("提示: 正在清除重复行…");
+    case RunPhase::Writing:
+        return QStringLiteral("提示: 正在写入新文件…");
+    }
+    return {};
+}
+
+QString mergeCaption()
+{
+    return QStringLiteral("最后一步：合并");
+}
+
+QString mergeStopCaption()
+{
+    return QStringLiteral("停止合并");
+}

@@ -7,7 +7,7 @@
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
 #include "merge/text/Encoding.h"
-#include "merge/text/LineList.h"
+#include "ufrmMain/MergeMessages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,7 +133,7 @@ void TfrmMain::createControls()
     cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf")});
     cbbFileType->setCurrentIndex(0);
 
-    btnMerge = new QPushButton(QStringLiteral("最后一步：合并"), m_client);
+    btnMerge = new QPushButton(mergeCaption(), m_client);
     named(btnMerge, u"btnMerge");
     btnMerge->setIcon(Skin::mergePicture());
     btnMerge->setIconSize(QSize(48, 48));
@@ -168,6 +168,7 @@ void TfrmMain::createControls()
           static_cast<QWidget *>(chkAddBlankLine), static_cast<QWidget *>(chkDeleteRepeat),
           static_cast<QWidget *>(chkEncode), static_cast<QWidget *>(cbbFileType)})
         widget->installEventFilter(this);
+    btnMerge->installEventFilter(this);
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
@@ -265,13 +266,13 @@ void TfrmMain::FormShow()
 {
     InitGridHeader();
     setAcceptDrops(true);
-    FMergedLines = std::make_unique<LineList>();
     LoadOptions();
 }
 
 void TfrmMain::FormDestroy()
 {
-    FMergedLines.reset();
+    // Nothing of a merge outlives its run: the merged lines go straight to
+    // the output file.
 }
 
 // Closing while a merge runs stops it at its next checkpoint; the output it
@@ -289,10 +290,17 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            btnMerge->click();
+            // During a run the button stops it; Enter, often pressed twice,
+            // must not.
+            if (!m_merging)
+                btnMerge->click();
             return true;
         }
     }
+    // The second half of a double click on the merge button would stop the
+    // run that the first half started.
+    if (watched == btnMerge && event->type() == QEvent::MouseButtonDblClick && m_merging)
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

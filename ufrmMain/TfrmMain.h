@@ -19,7 +19,6 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class LineList;
 class StringGrid;
 struct FileRow;
 
@@ -90,12 +89,15 @@ private:
     // merge
     void btnMergeClick();
     void MergeFiles();
+    // Asks a running merge to stop at its next checkpoint.
+    void stopMerge();
 
     SettingsStore m_settings;
     TfrmMainSeams m_seams;
     bool m_shown = false;
     bool m_merging = false;
-    // Asked to stop when the window closes during a run.
+    // Asked to stop by the merge button and Esc during a run, and when the
+    // window closes during one.
     std::stop_source m_runStop;
 
     QMenu *pm1 = nullptr;
@@ -124,8 +126,4 @@ private:
     QComboBox *chkEncode = nullptr;
     QProgressBar *prgMerge = nullptr;
     QWidget *m_client = nullptr;
-
-    // The merge's lines, from the first show to the end of the window. Each
-    // file is decoded straight into them: there is no list for one file.
-    std::unique_ptr<LineList> FMergedLines;
 };

@@ -8,7 +8,6 @@
 #include "merge/run/MergeOptions.h"
 #include "merge/run/MergeRun.h"
 #include "merge/text/Encoding.h"
-#include "merge/text/LineList.h"
 #include "merge/text/RunControl.h"
 #include "ufrmMain/MergeMessages.h"
 
@@ -19,8 +18,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace {
+
+// The progress bar's range: fine enough for a wide window.
+constexpr int kProgressSteps = 10000;
 
 // The options as the window's controls hold them when the run asks, so a
 // change made while the run lets the window work applies from then on.
@@ -61,9 +67,11 @@ private:
 
 void TfrmMain::btnMergeClick()
 {
-    // The run lets the window work; a second press meanwhile is not a second run.
-    if (m_merging)
+    // During a run the button says "停止合并" and stops it.
+    if (m_merging) {
+        stopMerge();
         return;
+    }
     const MergeCheck check =
         CheckMergeCommand(edtOutputFolder->text(), edtOutputName->text(), sg->RowCount() - 1);
     if (!check.passed) {
@@ -75,6 +83,12 @@ void TfrmMain::btnMergeClick()
         return;
     }
     MergeFiles();
+}
+
+void TfrmMain::stopMerge()
+{
+    if (m_merging)
+        m_runStop.request_stop();
 }
 
 void TfrmMain::MergeFiles()
@@ -91,22 +105,51 @@ void TfrmMain::MergeFiles()
     // A fresh stop request for every run: one asked of a run that ended
     // must not stop the next.
     m_runStop = std::stop_source();
+    RunControl control{[] { QCoreApplication::processEvents(); }, m_runStop.get_token()};
+    // A failed run leaves the status line as it found it.
+    const QString statusBefore = lblMsg->text();
+    control.report = [this](RunPhase phase, qint64 done, qint64 total) {
+        lblMsg->setText(mergePhaseText(phase));
+        // A phase that cannot say how far it is shows a busy bar.
+        prgMerge->setRange(0, total > 0 ? kProgressSteps : 0);
+        prgMerge->setValue(total > 0 ? int(double(done) / double(total) * kProgressSteps) : 0);
+    };
     MergeRun run(options);
-    run.setControl({[] { QCoreApplication::processEvents(); }, m_runStop.get_token()});
+    run.setControl(std::move(control));
     run.setProgress([this](const MergeProgress &progress) {
-        prgMerge->setRange(0, int(std::max<qsizetype>(progress.fileCount, 1)));
-        prgMerge->setValue(int(progress.filesDone));
+        // Bytes, and each file as one more, so that a list of empty files
+        // moves the bar too.
+        const double total = double(progress.fileCount) + double(progress.totalBytes);
+        const double done =
+            double(progress.filesDone) + double(std::min(progress.bytesRead, progress.totalBytes));
+        prgMerge->setRange(0, kProgressSteps);
+        prgMerge->setValue(total > 0 ? int(done / total * kProgressSteps) : 0);
     });
     run.setErrorHandler(m_seams.showErrorBox);
 
+    // Esc anywhere in the window stops the run, as the button does.
+    QShortcut escape(QKeySequence(Qt::Key_Escape), this);
+    escape.setContext(Qt::WindowShortcut);
+    connect(&escape, &QShortcut::activated, this, &TfrmMain::stopMerge);
+
     m_merging = true;
+    btnMerge->setText(mergeStopCaption());
     prgMerge->setValue(0);
     prgMerge->show();
-    const MergeResult result = run.run(std::move(rows), *FMergedLines);
+    const MergeResult result = run.run(std::move(rows));
     prgMerge->hide();
+    btnMerge->setText(mergeCaption());
     m_merging = false;
-    // A failure was shown in the error box; after one, and after a stop, the
-    // status line keeps its text.
-    if (result.outcome == RunOutcome::Done)
+    // A failure was shown in the error box.
+    switch (result.outcome) {
+    case RunOutcome::Done:
         lblMsg->setText(mergeSucceededText());
+        break;
+    case RunOutcome::Stopped:
+        lblMsg->setText(mergeStoppedText());
+        break;
+    case RunOutcome::Failed:
+        lblMsg->setText(statusBefore);
+        break;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/run/FileReadAhead.h"
+#include "merge/run/ListRoom.h"
 #include "merge/run/MergeOptions.h"
 #include "merge/run/NameLine.h"
 #include "merge/run/StreamedOutput.h"
@@ -12,76 +13,52 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <chrono>
 #include <new>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
 // Put after each file's lines when asked for: five spaces, so not an empty line.
 constexpr QStringView kBlankLine = u"     ";
 
-// Grows the merged list by half again whenever it is full, so that merging
-// tens of thousands of files, or appending name and five-space lines one by
-// one, never reallocates the whole list once per file or line. Once some
-// files are in, a list that must grow gets room for all files at the rate so
-// far: a thousand similar chapter files then move the list once while it is
-// small, not a dozen times, each a pause of the window late in a long run.
-// Room that is never written costs no memory, but it is kept within the
-// machine's memory.
-class ListRoom {
-public:
-    explicit ListRoom(LineList &lines)
-        : m_lines(lines)
-    {
-        const double memory = double(::sysconf(_SC_PHYS_PAGES)) * double(::sysconf(_SC_PAGESIZE));
-        m_ceiling = memory > 0 ? memory : 0;
-    }
+// A file bigger than this is read and written while the caller's pump keeps
+// the window alive: at the speed of a disk it takes longer than a frame.
+// Smaller files cost less than starting a thread for them.
+constexpr qint64 kPumpedFileBytes = qint64(8) << 20;
 
-    // Files already merged, not counting the one being added, of how many.
-    void setFilesDone(qsizetype done, qsizetype count)
-    {
-        m_filesDone = done;
-        m_fileCount = count;
-    }
-
-    void ensure(qsizetype moreLines, qsizetype moreChars)
-    {
-        const qsizetype lines = m_lines.count() + moreLines;
-        const qsizetype chars = m_lines.characterCount() + moreChars;
-        if (lines <= m_reservedLines && chars <= m_reservedChars)
-            return;
-        if (lines > m_reservedLines)
-            m_reservedLines = grown(lines, m_reservedLines, sizeof(qsizetype));
-        if (chars > m_reservedChars)
-            m_reservedChars = grown(chars, m_reservedChars, sizeof(char16_t));
-        m_lines.reserve(m_reservedLines, m_reservedChars);
-    }
-
-private:
-    qsizetype grown(qsizetype needed, qsizetype reserved, std::size_t itemSize) const
-    {
-        qsizetype target = std::max(needed, reserved + reserved / 2);
-        if (m_filesDone > 0 && m_fileCount > m_filesDone + 1) {
-            const double projected =
-                double(needed) * double(m_fileCount) / double(m_filesDone + 1) * 1.05;
-            const double limit = m_ceiling / double(itemSize) / 2;
-            if (projected > double(target) && projected < limit)
-                target = qsizetype(projected);
-        }
-        return target;
-    }
-
-    LineList &m_lines;
-    qsizetype m_reservedLines = 0;
-    qsizetype m_reservedChars = 0;
-    qsizetype m_filesDone = 0;
-    qsizetype m_fileCount = 0;
-    double m_ceiling = 0;
+struct FileAnswers {
+    Encoding encoding = Encoding::Ansi;
+    bool fileName = false;
+    bool blankLine = false;
 };
 
 } // namespace
+
+// What each file's turn asked of the options, asked once: a second pass over
+// the files gets the answers the first one got, so that it gives the lines
+// the first would have.
+class MergeRun::TurnAnswers {
+public:
+    TurnAnswers(const MergeOptions &options, qsizetype rows)
+        : m_options(options)
+        , m_answers(rows)
+    {
+    }
+
+    FileAnswers at(qsizetype row)
+    {
+        std::optional<FileAnswers> &answers = m_answers[row];
+        if (!answers)
+            answers = FileAnswers{m_options.encoding(), m_options.addFileName(),
+                                  m_options.addBlankLine()};
+        return *answers;
+    }
+
+private:
+    const MergeOptions &m_options;
+    QList<std::optional<FileAnswers>> m_answers;
+};
 
 MergeRun::MergeRun(const MergeOptions &options)
     : m_options(options)
@@ -105,22 +82,22 @@ void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
 
 MergeResult MergeRun::run(QList<FileRow> rows)
 {
-    // Nobody keeps the lines and no answer can change half-way: the output
-    // can be written as the files are read, one file in memory at a time.
     // Duplicate removal needs every line at once.
-    if (!m_options.canChangeDuringRun() && !m_options.removeDuplicates())
-        return guarded([&]() { return streamRows(rows); });
-    LineList merged;
-    return run(std::move(rows), merged);
+    if (m_options.removeDuplicates()) {
+        LineList merged;
+        return run(std::move(rows), merged);
+    }
+    return guarded([&]() { return streamRows(rows); });
 }
 
 MergeResult MergeRun::run(QList<FileRow> rows, LineList &mergedLines)
 {
     return guarded([&]() {
         mergedLines.clear();
-        if (mergeRows(rows, mergedLines) == RunOutcome::Stopped)
+        TurnAnswers answers(m_options, rows.size());
+        if (mergeRows(rows, answers, mergedLines) == RunOutcome::Stopped)
             return RunOutcome::Stopped;
-        return writeOutput(mergedLines);
+        return writeOutput(mergedLines, m_options.removeDuplicates());
     });
 }
 
@@ -139,37 +116,61 @@ MergeResult MergeRun::guarded(const std::function<RunOutcome()> &work)
     return {RunOutcome::Failed, failure};
 }
 
-RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, LineList &merged)
+MergeProgress MergeRun::startProgress(const QList<FileRow> &rows, QList<qint64> &sizes) const
 {
-    MergeProgress progress{0, rows.size(), 0};
-    ListRoom room(merged);
+    MergeProgress progress{0, rows.size(), 0, 0};
+    sizes.clear();
+    sizes.reserve(rows.size());
+    for (const FileRow &row : rows) {
+        qint64 size = 0;
+        if (!isRegularFile(row.path(), &size))
+            size = 0;
+        sizes.append(size);
+        progress.totalBytes += size;
+    }
     if (m_progress)
         m_progress(progress);
-    for (const FileRow &row : rows) {
+    return progress;
+}
+
+RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged)
+{
+    QList<qint64> sizes;
+    MergeProgress progress = startProgress(rows, sizes);
+    ListRoom room(merged);
+    for (qsizetype index = 0; index < rows.size(); ++index) {
         if (m_control.checkpoint())
             return RunOutcome::Stopped;
-        const QString path = row.path();
+        const QString path = rows[index].path();
         room.setFilesDone(progress.filesDone, progress.fileCount);
-        if (isFileToMerge(path)) {
-            const Codec &codec = Codec::forEncoding(m_options.encoding());
-            QString text;
-            {
-                const QByteArray bytes = readFileBytes(path);
-                progress.bytesRead += bytes.size();
-                text = codec.decodeFile(bytes, path);
-            }
-            if (m_options.addFileName()) {
-                const QString nameLine = NameLine(path);
-                room.ensure(1, nameLine.size() + text.size());
-                merged.append(nameLine);
-            }
-            room.ensure(1, text.size());
-            splitIntoLines(text, merged);
-            text = QString();
-            if (m_options.addBlankLine()) {
-                room.ensure(1, kBlankLine.size());
-                merged.append(kBlankLine);
-            }
+        qint64 size = 0;
+        if (isFileToMerge(path, &size)) {
+            const FileAnswers answer = answers.at(index);
+            const Codec &codec = Codec::forEncoding(answer.encoding);
+            const auto addFile = [&]() {
+                QString text;
+                qint64 read = 0;
+                {
+                    const QByteArray bytes = readFileBytes(path);
+                    read = bytes.size();
+                    text = codec.decodeFile(bytes, path);
+                }
+                if (answer.fileName) {
+                    const QString nameLine = NameLine(path);
+                    room.ensure(1, nameLine.size() + text.size());
+                    merged.append(nameLine);
+                }
+                room.ensure(1, text.size());
+                splitIntoLines(text, merged);
+                text = QString();
+                if (answer.blankLine) {
+                    room.ensure(1, kBlankLine.size());
+                    merged.append(kBlankLine);
+                }
+                return read;
+            };
+            progress.bytesRead +=
+                size > kPumpedFileBytes ? m_control.whilePumping(addFile) : addFile();
         }
         ++progress.filesDone;
         if (m_progress)
@@ -188,48 +189,113 @@ OutputTarget MergeRun::outputTarget() const
 
 RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
 {
-    MergeProgress progress{0, rows.size(), 0};
-    if (m_progress)
-        m_progress(progress);
-    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
+    TurnAnswers answers(m_options, rows.size());
+    // The output is begun with the answers of the start; which of them hold
+    // is known only after the last row.
+    const OutputTarget target = outputTarget();
+    const Encoding encoding = m_options.encoding();
+    std::optional<StreamedOutput> output;
+    try {
+        output.emplace(target, Codec::forEncoding(encoding), m_control.stop);
+    } catch (const EFCreateError &) {
+        // The path may yet change before it counts, after the last row.
+        if (!m_options.canChangeDuringRun())
+            throw;
+        LineList merged;
+        if (mergeRows(rows, answers, merged) == RunOutcome::Stopped)
+            return RunOutcome::Stopped;
+        return writeOutput(merged, m_options.removeDuplicates());
+    }
+    if (streamInto(*output, Codec::forEncoding(encoding), rows, answers) == RunOutcome::Stopped)
+        return RunOutcome::Stopped;
+
+    if (m_options.removeDuplicates()) {
+        output.reset();
+        LineList merged;
+        if (mergeRows(rows, answers, merged) == RunOutcome::Stopped)
+            return RunOutcome::Stopped;
+        return writeOutput(merged, true);
+    }
+    const OutputTarget finalTarget = outputTarget();
+    const Encoding finalEncoding = m_options.encoding();
+    if (finalTarget.path != target.path || finalTarget.toStandardOutput != target.toStandardOutput
+        || finalEncoding != encoding) {
+        // Written for another file or in another encoding: again, with the
+        // answers the files' turns got.
+        output.reset();
+        const Codec &codec = Codec::forEncoding(finalEncoding);
+        output.emplace(finalTarget, codec, m_control.stop);
+        if (streamInto(*output, codec, rows, answers) == RunOutcome::Stopped)
+            return RunOutcome::Stopped;
+    }
+    output->commit();
+    return RunOutcome::Done;
+}
+
+RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec,
+                                const QList<FileRow> &rows, TurnAnswers &answers)
+{
+    QList<qint64> sizes;
+    MergeProgress progress = startProgress(rows, sizes);
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
+    // The check guesses that a file is read in the output's encoding; a file
+    // whose turn says otherwise is shaped again then.
     FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
     // Without commit() the output's temporary file goes and the old output
     // stays.
-    for (const QString &path : std::as_const(paths)) {
+    for (qsizetype index = 0; index < paths.size(); ++index) {
         if (m_control.checkpoint())
             return RunOutcome::Stopped;
-        if (const std::optional<FileReadAhead::File> file = files.next()) {
-            progress.bytesRead += file->bytes.size();
-            if (m_options.addFileName())
+        const QString &path = paths[index];
+        const FileAnswers answer = answers.at(index);
+        const Codec &input = Codec::forEncoding(answer.encoding);
+        struct Appended {
+            qint64 bytes = 0;
+            bool whole = true;
+        };
+        const auto appendFile = [&]() {
+            Appended appended;
+            const std::optional<FileReadAhead::File> file = files.next();
+            if (!file)
+                return appended;
+            appended.bytes = file->bytes.size();
+            if (answer.fileName)
                 output.appendLine(NameLine(path));
-            const bool whole = namingFileInEncodingErrors(
-                path, [&]() { return output.appendFile(file->bytes, file->shape); });
-            if (!whole)
-                return RunOutcome::Stopped;
-            if (m_options.addBlankLine())
+            appended.whole = namingFileInEncodingErrors(path, [&]() {
+                return &input == &outputCodec ? output.appendFile(file->bytes, file->shape)
+                                              : output.appendFile(file->bytes, input);
+            });
+            if (appended.whole && answer.blankLine)
                 output.appendLine(kBlankLine);
-        }
+            return appended;
+        };
+        const Appended appended =
+            sizes[index] > kPumpedFileBytes ? m_control.whilePumping(appendFile) : appendFile();
+        if (!appended.whole)
+            return RunOutcome::Stopped;
+        progress.bytesRead += appended.bytes;
         ++progress.filesDone;
         if (m_progress)
             m_progress(progress);
     }
     if (m_control.stop.stop_requested())
         return RunOutcome::Stopped;
-    output.commit();
     return RunOutcome::Done;
 }
 
-RunOutcome MergeRun::writeOutput(LineList &merged)
+RunOutcome MergeRun::writeOutput(LineList &merged, bool removeDuplicates)
 {
     // Duplicate removal pumps and asks to stop between its phases.
-    if (m_options.removeDuplicates()
-        && RemoveDuplicateLines(merged, m_control) == RunOutcome::Stopped)
-        return RunOutcome::Stopped;
+    if (removeDuplicates) {
+        m_control.progress(RunPhase::RemovingDuplicates, 0, 0);
+        if (RemoveDuplicateLines(merged, m_control) == RunOutcome::Stopped)
+            return RunOutcome::Stopped;
+    }
     if (m_control.stop.stop_requested())
         return RunOutcome::Stopped;
+    m_control.progress(RunPhase::Writing, 0, 0);
     // Writing a big output takes seconds: let the window repaint meanwhile,
     // at most every 50 ms so that small outputs pay nothing for it. A stop
     // costs nothing to ask for, so every chunk asks.

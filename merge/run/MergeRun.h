@@ -9,13 +9,18 @@
 
 #include <functional>
 
+class Codec;
 class LineList;
 class MergeOptions;
+class StreamedOutput;
 
 struct MergeProgress {
     qsizetype filesDone = 0;
     qsizetype fileCount = 0;
     qint64 bytesRead = 0;
+    // The listed files' sizes added up when the run began: what bytesRead
+    // goes towards.
+    qint64 totalBytes = 0;
 };
 
 // How a run ended; the words for it are the caller's.
@@ -34,10 +39,13 @@ public:
 
     // Checked once before each row, between the output's write chunks (the
     // pump there at most every 50 ms) and before and after duplicate
-    // removal. A stop seen there ends the run with Stopped: the output file
-    // is as it was before the run, and the error handler is not called.
+    // removal; a big file is read and written while the pump runs every few
+    // milliseconds. A stop seen there ends the run with Stopped: the output
+    // file is as it was before the run, and the error handler is not called.
+    // Told of duplicate removal and of the writing after it (report).
     void setControl(RunControl control);
-    // Called before the first row and after each row.
+    // Called before the first row and after each row (again from the first
+    // row when the files must be read a second time).
     void setProgress(std::function<void(const MergeProgress &)> progress);
     // Receives "ClassName: ...\rMessage: ..." for a failure that ended a run.
     void setErrorHandler(std::function<void(const QString &)> showError);
@@ -46,17 +54,28 @@ public:
     // the run pumps events changes nothing. After Failed, which also went to
     // the error handler, or Stopped, the output file is as it was before the
     // run. Never throws for a failure of a file, a codec or memory.
+    // Without duplicate removal the output is written while the files are
+    // read, one file in memory at a time, and gives the bytes the way below
+    // gives for the same answers: where an answer asked after the last row
+    // (duplicate removal, the output's encoding or path) differs from what
+    // the output was begun with, the files are read again with the answers
+    // their turns got.
     MergeResult run(QList<FileRow> rows);
     // The same, building the output in the caller's list, which keeps the
     // lines of the run, complete or interrupted, afterwards.
     MergeResult run(QList<FileRow> rows, LineList &mergedLines);
 
 private:
+    class TurnAnswers;
+
     MergeResult guarded(const std::function<RunOutcome()> &work);
     OutputTarget outputTarget() const;
-    RunOutcome mergeRows(const QList<FileRow> &rows, LineList &merged);
+    MergeProgress startProgress(const QList<FileRow> &rows, QList<qint64> &sizes) const;
+    RunOutcome mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
     RunOutcome streamRows(const QList<FileRow> &rows);
-    RunOutcome writeOutput(LineList &merged);
+    RunOutcome streamInto(StreamedOutput &output, const Codec &outputCodec,
+                          const QList<FileRow> &rows, TurnAnswers &answers);
+    RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
 
     const MergeOptions &m_options;
     RunControl m_control;

@@ -2,6 +2,11 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <functional>
+#include <stop_token>
+#include <thread>
+
 // A named temporary file lives beside the output while a merge writes it.
 // Signals that end the program (interrupt, terminate, hang-up, quit, broken
 // pipe) would leave it behind, gigabytes of it: once the handlers are
@@ -30,4 +35,29 @@ public:
 
 private:
     int m_slot = -1;
+};
+
+// While one lives, the first interrupt (SIGINT, Ctrl+C) asks its stop source
+// to stop instead of ending the program, so that a run ends at its next
+// checkpoint and cleans up after itself; a second interrupt ends the program
+// at once, as without one. Only with the handlers of
+// installTemporaryFileCleanup(), and one at a time.
+class InterruptStop {
+public:
+    // heard runs on a thread of its own once the stop was asked for (to tell
+    // the user that the interrupt was heard).
+    explicit InterruptStop(std::function<void()> heard = {});
+    ~InterruptStop();
+    InterruptStop(const InterruptStop &) = delete;
+    InterruptStop &operator=(const InterruptStop &) = delete;
+
+    std::stop_token token() const { return m_source.get_token(); }
+    bool interrupted() const { return m_source.stop_requested(); }
+
+private:
+    std::stop_source m_source;
+    std::function<void()> m_heard;
+    std::atomic<bool> m_ending{false};
+    // Last, so that it starts when everything it uses exists.
+    std::thread m_watcher;
 };
