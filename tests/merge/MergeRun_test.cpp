@@ -306,7 +306,8 @@ TEST_F(MergeRunTest, optionsChangedWhileRunningApplyFromTheNextFile)
         }
     };
     expectDone(merge(rows));
-    EXPECT_EQ(pumped, 3);
+    // The output was begun as all.txt: the files are read a second time.
+    EXPECT_EQ(pumped, 6);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("all.txt"))));
     EXPECT_EQ(readFile(QStringLiteral("changed.txt")),
               QByteArray("\xFF\xFE"
@@ -337,6 +338,7 @@ TEST_F(MergeRunTest, progressCountsFilesAndBytes)
     const QList<std::pair<qsizetype, qint64>> expected{{0, 0}, {1, 3}, {2, 3}, {3, 5}};
     for (qsizetype i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].fileCount, 3);
+        EXPECT_EQ(reports[i].totalBytes, 5);
         EXPECT_EQ(reports[i].filesDone, expected[i].first);
         EXPECT_EQ(reports[i].bytesRead, expected[i].second);
     }

@@ -1,0 +1,130 @@
+// Options that change while a merge runs: the merge that writes as it reads
+// gives the bytes of the one that keeps every line, for the same answers at
+// the same moments, even where an answer asked after the last row (duplicate
+// removal, the output's encoding or path) undoes what it had begun with.
+#include "MergeRunTest.h"
+
+#include "merge/text/LineList.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+
+#include <map>
+
+namespace {
+
+// The settings as the pump changes them: at pump n (one before each row),
+// change n is made.
+using Changes = std::map<int, std::function<void(MergeSettings &)>>;
+
+struct Case {
+    const char *label;
+    std::function<void(MergeSettings &)> start;
+    Changes changes;
+};
+
+class MergeRunAnswersTest : public MergeRunTest {
+protected:
+    struct Outcome {
+        RunOutcome outcome = RunOutcome::Failed;
+        QByteArray bytes;
+        QStringList entries;
+        int pumps = 0;
+    };
+
+    // Merges the rows in one of the two ways from the settings start gives,
+    // making the changes as the pumps come; returns the output and the
+    // folder's entries, then removes what the merge made.
+    Outcome mergeOneWay(bool keepingLines, const QList<FileRow> &rows, const Case &c)
+    {
+        m_settings = MergeSettings();
+        m_settings.folder = m_dir.path();
+        m_settings.name = QStringLiteral("all");
+        m_settings.textEncoding = Encoding::Utf8;
+        if (c.start)
+            c.start(m_settings);
+        Outcome result;
+        MergeRun run(m_settings);
+        run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
+        run.setControl({[&] {
+                            const auto change = c.changes.find(++result.pumps);
+                            if (change != c.changes.end())
+                                change->second(m_settings);
+                        },
+                        {}});
+        LineList lines;
+        result.outcome = (keepingLines ? run.run(rows, lines) : run.run(rows)).outcome;
+        const QString output = m_settings.folder + u'/' + m_settings.name + m_settings.extension;
+        QFile file(output);
+        result.bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        result.entries = folderEntries();
+        for (const QString &made : result.entries) {
+            if (made.startsWith(u"in"))
+                continue;
+            if (!QFile::remove(path(made)))
+                QDir(path(made)).removeRecursively();
+        }
+        return result;
+    }
+};
+
+TEST_F(MergeRunAnswersTest, writingAsItReadsGivesTheBytesOfKeepingEveryLine)
+{
+    qputenv("LC_ALL", "en_US.UTF-8");
+    const QList<FileRow> rows{
+        writeFile(QStringLiteral("in1.txt"), "\xEF\xBB\xBFone\r\nB\nzwei\r"),
+        writeFile(QStringLiteral("in2.txt"), QByteArray("\xFF\xFE"
+                                                        "a\0\r\0\n\0\xE9\0",
+                                                        10)),
+        writeFile(QStringLiteral("in3.txt"), "b\r\n\xE4\xB8\xAD\xFF\r\nbee\n")};
+    const QString elsewhere = path(QStringLiteral("out"));
+    const Case cases[] = {
+        {"nothing changes", {}, {}},
+        {"name line, then blank line switched on",
+         {},
+         {{2, [](MergeSettings &s) { s.withFileName = true; }},
+          {3, [](MergeSettings &s) { s.withBlankLine = true; }}}},
+        {"name line switched off before the last file",
+         [](MergeSettings &s) { s.withFileName = s.withBlankLine = true; },
+         {{3, [](MergeSettings &s) { s.withFileName = false; }}}},
+        {"encoding changed between files, so the output's too",
+         {},
+         {{2, [](MergeSettings &s) { s.textEncoding = Encoding::Unicode; }},
+          {3, [](MergeSettings &s) { s.textEncoding = Encoding::Ascii; }}}},
+        {"encoding changed and back again",
+         [](MergeSettings &s) { s.textEncoding = Encoding::Ansi; },
+         {{2, [](MergeSettings &s) { s.textEncoding = Encoding::Utf7; }},
+          {3, [](MergeSettings &s) { s.textEncoding = Encoding::Ansi; }}}},
+        {"output name changed",
+         {},
+         {{2, [](MergeSettings &s) { s.name = QStringLiteral("renamed"); }}}},
+        {"duplicate removal switched on",
+         [](MergeSettings &s) { s.withBlankLine = true; },
+         {{2, [](MergeSettings &s) { s.withoutDuplicates = true; }},
+          {3, [](MergeSettings &s) { s.textEncoding = Encoding::UnicodeBigEndian; }}}},
+        {"duplicate removal switched off",
+         [](MergeSettings &s) { s.withoutDuplicates = true; },
+         {{2, [](MergeSettings &s) { s.withoutDuplicates = false; }}}},
+        {"missing output folder made and chosen",
+         [&](MergeSettings &s) { s.folder = elsewhere; },
+         {{2,
+           [&](MergeSettings &s) {
+               QDir().mkdir(elsewhere);
+               s.extension = QStringLiteral(".rtf");
+           }}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome kept = mergeOneWay(true, rows, c);
+        const Outcome streamed = mergeOneWay(false, rows, c);
+        EXPECT_EQ(kept.outcome, RunOutcome::Done);
+        EXPECT_EQ(streamed.outcome, RunOutcome::Done);
+        EXPECT_EQ(streamed.bytes, kept.bytes);
+        EXPECT_EQ(streamed.entries, kept.entries);
+        EXPECT_NE(kept.bytes, QByteArray("<missing>"));
+    }
+    qunsetenv("LC_ALL");
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+} // namespace
