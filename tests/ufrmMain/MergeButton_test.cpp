@@ -1,6 +1,8 @@
 #include "ufrmMain/MergeMessages.h"
 #include "ufrmMain/TfrmMain.h"
 
+#include "MergeButtonTest.h"
+
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
@@ -21,74 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void click(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
-}
-
-class MergeButton : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + QLatin1Char('/');
-        seams.showErrorBox = [this](const QString &text) { errors.append(text); };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
-        window->show();
-        // A first start leaves all three merge options unticked.
-        control<QLineEdit>("edtOutputFolder")->setText(folder);
-        control<QLineEdit>("edtOutputName")->setText(QStringLiteral("all"));
-    }
-    void TearDown() override { window.reset(); }
-
-    template<class T = QWidget> T *control(const char *name)
-    {
-        T *widget = window->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(folder + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-    // Lists files as the drop would: number, name, size text, folder.
-    void list(const QStringList &names)
-    {
-        StringGrid *grid = control<StringGrid>("sg");
-        for (const QString &name : names) {
-            const int row = grid->RowCount();
-            grid->setRowCount(row + 1);
-            grid->setCells(0, row, QString::number(row));
-            grid->setCells(1, row, name);
-            grid->setCells(2, row, QStringLiteral("0.00 KB"));
-            grid->setCells(3, row, folder);
-        }
-    }
-    QString status() { return control<QLabel>("lblMsg")->text(); }
-    void pressMerge() { QTest::mouseClick(control<QPushButton>("btnMerge"), Qt::LeftButton); }
-    // Runs once inside the merge, when it first lets the window work.
-    void duringTheRun(std::function<void()> action)
-    {
-        QMetaObject::invokeMethod(window.get(), std::move(action), Qt::QueuedConnection);
-    }
-
-    QTemporaryDir dir;
-    QString folder;
-    TfrmMainSeams seams;
-    QStringList errors;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-};
 
 TEST_F(MergeButton, blankFolderIsReportedAndFocused)
 {
@@ -151,27 +85,6 @@ TEST_F(MergeButton, failureGoesToTheErrorBoxAndLeavesTheStatus)
     EXPECT_FALSE(control("prgMerge")->isVisible());
 }
 
-TEST_F(MergeButton, secondPressWhileRunningIsIgnoredAndProgressShows)
-{
-    writeFile(QStringLiteral("a.txt"), "a\r\n");
-    writeFile(QStringLiteral("b.txt"), "b\r\n");
-    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-    bool progressShown = false;
-    QString statusAfterSecondPress;
-    duringTheRun([&] {
-        progressShown = control("prgMerge")->isVisible();
-        control<QLineEdit>("edtOutputName")->setText(QString());
-        pressMerge();
-        statusAfterSecondPress = status();
-        control<QLineEdit>("edtOutputName")->setText(QStringLiteral("all"));
-    });
-    pressMerge();
-
-    EXPECT_TRUE(progressShown);
-    EXPECT_EQ(statusAfterSecondPress, QStringLiteral("提示:"));
-    EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
-}
-
 TEST_F(MergeButton, rowsRemovedWhileRunningAreStillMerged)
 {
     writeFile(QStringLiteral("a.txt"), "a\r\n");
@@ -183,21 +96,6 @@ TEST_F(MergeButton, rowsRemovedWhileRunningAreStillMerged)
 
     EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("a\r\nb\r\nc\r\n"));
     EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（")));
-}
-
-TEST_F(MergeButton, closingWhileRunningAbandonsTheRunAndKeepsTheOldOutput)
-{
-    writeFile(QStringLiteral("a.txt"), "a\r\n");
-    writeFile(QStringLiteral("b.txt"), "b\r\n");
-    writeFile(QStringLiteral("all.txt"), "old\r\n");
-    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-    duringTheRun([&] { window->close(); });
-    pressMerge();
-
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("old\r\n"));
-    EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(status(), QStringLiteral("提示:"));
 }
 
 TEST_F(MergeButton, secondRunHoldsOnlyItsOwnLines)
