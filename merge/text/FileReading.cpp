@@ -55,7 +55,14 @@ void readFileBytes(const QString &path, QByteArray &bytes)
     // Cut at a NUL, the name would open another file; no file has such a name.
     if (name.contains('\0'))
         throw EFOpenError(path, ENOENT);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A regular file that another program holds a lease on (a file server)
+    // refuses a non-blocking open until the lease is given up: wait for
+    // that, as any reader of the file does.
+    struct stat named {};
+    if (fd < 0 && errno == EWOULDBLOCK && ::stat(name.constData(), &named) == 0
+        && S_ISREG(named.st_mode))
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError(path, errno);
     struct Closer {

@@ -198,7 +198,7 @@ TEST_P(CliSignalTest, endedMidRunLeavesOnlyTheOldOutput)
         const QStringList before = entries();
         QProcess process;
         process.setWorkingDirectory(m_dir.path());
-        // A runner started in the background may hand SIGINT down ignored.
+        // A runner may hand the signal down ignored.
         const int signalNumber = GetParam();
         process.setChildProcessModifier([signalNumber] { std::signal(signalNumber, SIG_DFL); });
         process.start(QStringLiteral(TXTMERGE_CLI_PATH),
@@ -224,9 +224,10 @@ TEST_P(CliSignalTest, endedMidRunLeavesOnlyTheOldOutput)
     EXPECT_TRUE(caught) << "every run ended before it could be stopped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGINT, SIGTERM),
+// An interrupt asks the run to stop instead (Interrupt_test.cpp).
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto &info) {
-                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                             return std::string(info.param == SIGTERM ? "Terminate" : "HangUp");
                          });
 
 } // namespace
