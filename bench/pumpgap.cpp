@@ -1,19 +1,21 @@
 // Merges files as the window does (options that may change during the run,
-// the lines kept in a list afterwards) and prints the longest time, in
-// milliseconds, during which the window could not have repainted: between
-// the start and the first pump, between two pumps, and between the last pump
-// and the end of the run.
-//   pumpgap [-e ENCODING] -o OUTPUT FILE...
+// the same entry of the merge run, a pump, a stop request, progress and
+// phase reports) and prints the longest time, in milliseconds, during which
+// the window could not have repainted: between the start and the first
+// pump, between two pumps, and between the last pump and the end of the run.
+//   pumpgap [-d] [-e ENCODING] -o OUTPUT FILE...
+// -d: with duplicate removal.
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeOptions.h"
 #include "merge/run/MergeRun.h"
-#include "merge/text/LineList.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stop_token>
 #include <vector>
 
 namespace {
@@ -23,11 +25,12 @@ namespace {
 class WindowLikeOptions final : public MergeOptions {
 public:
     Encoding textEncoding = Encoding::Utf8;
+    bool withoutDuplicates = false;
     QString folder, name, extension;
 
     bool addFileName() const override { return false; }
     bool addBlankLine() const override { return false; }
-    bool removeDuplicates() const override { return false; }
+    bool removeDuplicates() const override { return withoutDuplicates; }
     Encoding encoding() const override { return textEncoding; }
     QString outputFolder() const override { return folder; }
     QString outputName() const override { return name; }
@@ -43,7 +46,9 @@ int main(int argc, char **argv)
     WindowLikeOptions options;
     QList<FileRow> rows;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("-e") && i + 1 < args.size()) {
+        if (args[i] == QStringLiteral("-d")) {
+            options.withoutDuplicates = true;
+        } else if (args[i] == QStringLiteral("-e") && i + 1 < args.size()) {
             options.textEncoding = SelectedEncoding(args[++i]);
         } else if (args[i] == QStringLiteral("-o") && i + 1 < args.size()) {
             const QString output = args[++i];
@@ -58,16 +63,28 @@ int main(int argc, char **argv)
         }
     }
     if (rows.size() < 2 || options.name.isEmpty()) {
-        std::fprintf(stderr, "usage: pumpgap [-e ENCODING] -o OUTPUT FILE...\n");
+        std::fprintf(stderr, "usage: pumpgap [-d] [-e ENCODING] -o OUTPUT FILE...\n");
         return 2;
     }
 
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> moments{Clock::now()};
     MergeRun run(options);
-    run.setControl({[&moments] { moments.push_back(Clock::now()); }, {}});
-    LineList lines;
-    const MergeResult result = run.run(rows, lines);
+    // What the window does besides pumping, so that its cost counts too.
+    std::stop_source stop;
+    int lastValue = -1;
+    RunControl control{[&moments] { moments.push_back(Clock::now()); }, stop.get_token()};
+    control.report = [&lastValue](RunPhase, qint64 done, qint64 total) {
+        lastValue = total > 0 ? int(double(done) / double(total) * 10000) : 0;
+    };
+    run.setControl(std::move(control));
+    run.setProgress([&lastValue](const MergeProgress &progress) {
+        const double total = double(progress.fileCount) + double(progress.totalBytes);
+        const double done =
+            double(progress.filesDone) + double(std::min(progress.bytesRead, progress.totalBytes));
+        lastValue = total > 0 ? int(done / total * 10000) : 0;
+    });
+    const MergeResult result = run.run(rows);
     moments.push_back(Clock::now());
     if (result.outcome != RunOutcome::Done) {
         std::fprintf(stderr, "pumpgap: %s\n", result.errorText.toLocal8Bit().constData());
