@@ -116,7 +116,7 @@ MergeResult MergeRun::guarded(const std::function<RunOutcome()> &work)
     return {RunOutcome::Failed, failure};
 }
 
-MergeProgress MergeRun::startProgress(const QList<FileRow> &rows, QList<qint64> &sizes) const
+MergeProgress MergeRun::startProgress(const QList<FileRow> &rows, QList<qint64> &sizes)
 {
     MergeProgress progress{0, rows.size(), 0, 0};
     sizes.clear();
@@ -128,6 +128,7 @@ MergeProgress MergeRun::startProgress(const QList<FileRow> &rows, QList<qint64> 
         sizes.append(size);
         progress.totalBytes += size;
     }
+    m_totalBytes = progress.totalBytes;
     if (m_progress)
         m_progress(progress);
     return progress;
@@ -228,7 +229,13 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
         if (streamInto(*output, codec, rows, answers) == RunOutcome::Stopped)
             return RunOutcome::Stopped;
     }
-    output->commit();
+    // Waiting for the last writes and making a big output durable takes a
+    // while on a slow disk.
+    const auto commit = [&output]() { output->commit(); };
+    if (m_totalBytes > kPumpedFileBytes)
+        m_control.whilePumping(commit);
+    else
+        commit();
     return RunOutcome::Done;
 }
 

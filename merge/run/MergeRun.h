@@ -70,7 +70,7 @@ private:
 
     MergeResult guarded(const std::function<RunOutcome()> &work);
     OutputTarget outputTarget() const;
-    MergeProgress startProgress(const QList<FileRow> &rows, QList<qint64> &sizes) const;
+    MergeProgress startProgress(const QList<FileRow> &rows, QList<qint64> &sizes);
     RunOutcome mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
     RunOutcome streamRows(const QList<FileRow> &rows);
     RunOutcome streamInto(StreamedOutput &output, const Codec &outputCodec,
@@ -81,4 +81,5 @@ private:
     RunControl m_control;
     std::function<void(const MergeProgress &)> m_progress;
     std::function<void(const QString &)> m_showError;
+    qint64 m_totalBytes = 0; // the listed files' sizes at the start of a pass
 };
