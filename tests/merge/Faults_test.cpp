@@ -77,12 +77,13 @@ protected:
 
     FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
 
-    // True when the run ended Done; failures land in m_errors.
-    bool merge(const QList<FileRow> &rows)
+    // True when the run ended Done; failures land in m_errors. With kept,
+    // the run keeps every line there, as duplicate removal needs.
+    bool merge(const QList<FileRow> &rows, LineList *kept = nullptr)
     {
         MergeRun run(m_settings);
         run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-        return run.run(rows).outcome == RunOutcome::Done;
+        return (kept ? run.run(rows, *kept) : run.run(rows)).outcome == RunOutcome::Done;
     }
 
     RawTemporaryDir m_dir;
@@ -273,7 +274,8 @@ TEST_F(MergeFaultTest, hugeInputWithMemoryExhaustedIsOutOfMemory)
     writeFile(QStringLiteral("all.txt"), "former output");
     const int code = inChild([this]() {
         // Room for what is mapped now and a quarter of a gigabyte more: the
-        // bytes of big.txt fit, their text twice as large does not.
+        // bytes of big.txt fit, their text twice as large does not, when
+        // every line is kept (as for duplicate removal).
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
         QFile status(QStringLiteral("/proc/self/status"));
@@ -289,7 +291,8 @@ TEST_F(MergeFaultTest, hugeInputWithMemoryExhaustedIsOutOfMemory)
         const QString expected = QStringLiteral("ClassName: EOutOfMemory\rMessage: Out of memory");
         for (const char *name : {"huge.txt", "big.txt"}) {
             m_errors.clear();
-            if (merge({row(QStringLiteral("a.txt")), row(QString::fromLatin1(name))}))
+            LineList kept;
+            if (merge({row(QStringLiteral("a.txt")), row(QString::fromLatin1(name))}, &kept))
                 return 3;
             if (m_errors != QStringList{expected})
                 return 4;
