@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -302,15 +303,20 @@ RunOutcome MergeRun::writeOutput(LineList &merged, bool removeDuplicates)
     }
     if (m_control.stop.stop_requested())
         return RunOutcome::Stopped;
-    m_control.progress(RunPhase::Writing, 0, 0);
+    // Lines and their CR LF, as the pieces of SaveToFile count them.
+    const qint64 characters = qint64(merged.characterCount()) + 2 * qint64(merged.count());
+    qint64 sent = 0;
+    m_control.progress(RunPhase::Writing, 0, characters);
     // Writing a big output takes seconds: let the window repaint meanwhile,
     // at most every 50 ms so that small outputs pay nothing for it. A stop
     // costs nothing to ask for, so every chunk asks.
     auto lastPump = std::chrono::steady_clock::now();
-    const auto goOn = [this, &lastPump]() {
+    const auto goOn = [this, &lastPump, &sent, characters]() {
+        sent += LineList::kSaveChunkChars;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastPump < std::chrono::milliseconds(50))
             return !m_control.stop.stop_requested();
+        m_control.progress(RunPhase::Writing, std::min(sent, characters), characters);
         const bool stop = m_control.checkpoint();
         lastPump = std::chrono::steady_clock::now();
         return !stop;

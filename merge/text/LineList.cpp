@@ -79,10 +79,6 @@ void growForMore(std::vector<qsizetype> &ends, std::size_t extra)
         ends.reserve(std::max(ends.size() + extra, 2 * ends.capacity()));
 }
 
-// Characters gathered before each encoder call: few enough to stay small,
-// many enough that ICU's cost per call does not count.
-constexpr qsizetype kSaveChunkChars = qsizetype(1) << 20;
-
 } // namespace
 
 void LineList::append(QStringView line)
@@ -211,7 +207,7 @@ bool LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
         file.write(codec.bom());
         TextEncoder encoder(codec);
         QString chunk;
-        chunk.reserve(kSaveChunkChars);
+        chunk.reserve(LineList::kSaveChunkChars);
         QByteArray bytes;
         const auto flush = [&]() {
             namingFileInEncodingErrors(target.path, [&]() { encoder.encode(chunk, bytes); });
@@ -223,11 +219,11 @@ bool LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
         // False once told to stop.
         const auto put = [&](QStringView text) {
             while (!text.isEmpty()) {
-                const qsizetype room = kSaveChunkChars - chunk.size();
+                const qsizetype room = LineList::kSaveChunkChars - chunk.size();
                 const qsizetype taken = std::min(room, text.size());
                 chunk.append(text.first(taken));
                 text = text.sliced(taken);
-                if (chunk.size() == kSaveChunkChars && !flush())
+                if (chunk.size() == LineList::kSaveChunkChars && !flush())
                     return false;
             }
             return true;

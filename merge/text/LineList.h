@@ -89,11 +89,15 @@ public:
     void LoadFromFile(const QString &path, const Codec &codec);
     // Writes the codec's mark, then every line followed by CR LF, replacing
     // the file only once all of it is written.
-    // goOn, when given, runs after each piece of about a megabyte is written
-    // (a window lets waiting events run there); when it says false, the
-    // writing ends, the file stays as it was and SaveToFile returns false.
+    // goOn, when given, runs after each piece of kSaveChunkChars characters
+    // (lines and their CR LF) is written (a window lets waiting events run
+    // there); when it says false, the writing ends, the file stays as it was
+    // and SaveToFile returns false.
     bool SaveToFile(const OutputTarget &target, const Codec &codec,
                     const std::function<bool()> &goOn = {}) const;
+    // Characters gathered before each encoder call: few enough to stay small,
+    // many enough that ICU's cost per call does not count.
+    static constexpr qsizetype kSaveChunkChars = qsizetype(1) << 20;
 
 private:
     friend void splitIntoLines(QStringView text, LineList &out);

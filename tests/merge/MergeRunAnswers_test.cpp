@@ -128,3 +128,49 @@ TEST_F(MergeRunAnswersTest, writingAsItReadsGivesTheBytesOfKeepingEveryLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MergeRunTest, duplicateRemovalAndTheWritingAfterItAreReportedAsPhases)
+{
+    m_settings.withoutDuplicates = true;
+    QList<std::tuple<RunPhase, qint64, qint64>> reports;
+    MergeRun run(m_settings);
+    RunControl control;
+    control.report = [&](RunPhase phase, qint64 done, qint64 total) {
+        reports.append({phase, done, total});
+    };
+    run.setControl(control);
+    ASSERT_TRUE(done(run.run({writeFile(QStringLiteral("a.txt"), "bb\r\na\r\n"),
+                              writeFile(QStringLiteral("b.txt"), "a\r\n")})));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(std::get<0>(reports.first()), RunPhase::RemovingDuplicates);
+    // The writing comes last and counts the lines "a", "bb" and their CR LF.
+    EXPECT_EQ(std::get<0>(reports.last()), RunPhase::Writing);
+    EXPECT_EQ(std::get<2>(reports.last()), 7);
+    for (const auto &[phase, done, total] : reports)
+        EXPECT_LE(done, total > 0 ? total : done);
+}
+
+// A file big enough to be read and written while the caller pumps gives the
+// bytes of one read at once, in both ways.
+TEST_F(MergeRunTest, bigFileMergedWhileThePumpRunsGivesTheSameBytes)
+{
+    QByteArray big;
+    while (big.size() <= (qsizetype(9) << 20))
+        big += "a line of text\n\xE4\xB8\xAD\r\n";
+    const QList<FileRow> rows{writeFile(QStringLiteral("small.txt"), "x"),
+                              writeFile(QStringLiteral("big.txt"), big)};
+    m_settings.textEncoding = Encoding::Utf8;
+    m_pump = [] {};
+    expectDone(merge(rows));
+    const QByteArray streamed = readFile(QStringLiteral("all.txt"));
+    LineList lines;
+    MergeRun run(m_settings);
+    run.setControl({m_pump, {}});
+    expectDone(run.run(rows, lines));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), streamed);
+    EXPECT_EQ(streamed.size(), 3 + 3 + big.size() + big.count('\n') - big.count("\r\n"));
+}
+
+} // namespace

@@ -88,3 +88,31 @@ TEST(MergeTexts, phasesOfALongRunHaveTheirStatusTexts)
     EXPECT_EQ(mergePhaseText(RunPhase::MergingRuns), u"提示: 正在清除重复行…");
     EXPECT_EQ(mergePhaseText(RunPhase::Writing), u"提示: 正在写入新文件…");
 }
+
+namespace {
+
+TEST_F(MergeButton, statusSaysWhenDuplicatesAreBeingRemoved)
+{
+    writeFile(QStringLiteral("a.txt"), "b\r\na\r\n");
+    writeFile(QStringLiteral("b.txt"), "a\r\n");
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    control<QCheckBox>("chkDeleteRepeat")->setChecked(true);
+    // The status line each time the run lets the window work.
+    QStringList seen;
+    std::function<void()> watch = [&] {
+        if (control<QPushButton>("btnMerge")->text() != QStringLiteral("停止合并"))
+            return;
+        seen.append(status());
+        duringTheRun(watch);
+    };
+    duringTheRun(watch);
+    pressMerge();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(seen.contains(QStringLiteral("提示: 正在清除重复行…")))
+        << seen.join(u'|').toStdString();
+    EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（")));
+}
+
+} // namespace
