@@ -233,7 +233,9 @@ QString CommandLine::helpText()
         "Files that do not exist, folders and other non-regular files are passed over;\n"
         "a file that cannot be reached (no permission, a loop of links) fails the merge.\n"
         "At least two files must be given.\n"
-        "Exit status: 0 merged, 1 the merge failed, 2 wrong arguments.\n"
+        "Ctrl+C stops the merge and keeps the old output; a second Ctrl+C quits at once.\n"
+        "Exit status: 0 merged, 1 the merge failed, 2 wrong arguments, 130 stopped by\n"
+        "Ctrl+C.\n"
         "\n"
         "用法: txtmerge-cli [选项] -o 输出文件 文件...\n"
         "      txtmerge-cli [选项] -o 输出文件 --files-from 列表 [文件...]\n"
@@ -261,5 +263,6 @@ QString CommandLine::helpText()
         "\n"
         "不存在的文件、文件夹和其他非普通文件会被跳过; 无法访问的文件 (没有权限、\n"
         "符号链接循环) 会使合并失败。至少要给出两个文件。\n"
-        "退出状态: 0 合并成功, 1 合并失败, 2 参数错误。\n");
+        "Ctrl+C 停止合并并保留原有输出文件; 再按一次 Ctrl+C 立即退出。\n"
+        "退出状态: 0 合并成功, 1 合并失败, 2 参数错误, 130 被 Ctrl+C 停止。\n");
 }
