@@ -122,12 +122,20 @@ MergeProgress MergeRun::startProgress(const QList<FileRow> &rows, QList<qint64> 
     MergeProgress progress{0, rows.size(), 0, 0};
     sizes.clear();
     sizes.reserve(rows.size());
+    // Looking at tens of thousands of files on a slow disk takes a while:
+    // let the window repaint meanwhile, as writing does.
+    auto lastPump = std::chrono::steady_clock::now();
     for (const FileRow &row : rows) {
         qint64 size = 0;
         if (!isRegularFile(row.path(), &size))
             size = 0;
         sizes.append(size);
         progress.totalBytes += size;
+        if (m_control.pump
+            && std::chrono::steady_clock::now() - lastPump > std::chrono::milliseconds(50)) {
+            m_control.pump();
+            lastPump = std::chrono::steady_clock::now();
+        }
     }
     m_totalBytes = progress.totalBytes;
     if (m_progress)
