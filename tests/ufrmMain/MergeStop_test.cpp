@@ -1,6 +1,7 @@
-// Stopping a merge from the window: the button, whose caption says so during
-// a run, Esc, and closing the window. The old output stays, nothing is left
-// in the folder and the status line says the merge was stopped.
+// A run as the window shows it and stops it: the button, whose caption says
+// so during a run, Esc, and closing the window stop it, the old output
+// stays, nothing is left in the folder and the status line says the merge
+// was stopped; the status line names a long phase, the bar moves by bytes.
 #include "ufrmMain/MergeMessages.h"
 
 #include "MergeButtonTest.h"
@@ -113,6 +114,35 @@ TEST_F(MergeButton, statusSaysWhenDuplicatesAreBeingRemoved)
         << seen.join(u'|').toStdString();
     EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
     EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MergeButton, progressBarMovesByBytesNotOnlyByFiles)
+{
+    writeFile(QStringLiteral("a.txt"), "a");
+    writeFile(QStringLiteral("b.txt"), QByteArray(1000, 'b'));
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    auto *bar = control<QProgressBar>("prgMerge");
+    // The bar each time the run lets the window work: before each file.
+    QList<double> seen;
+    std::function<void()> watch = [&] {
+        if (control<QPushButton>("btnMerge")->text() != QStringLiteral("停止合并"))
+            return;
+        seen.append(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()));
+        duringTheRun(watch);
+    };
+    duringTheRun(watch);
+    pressMerge();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], 0.0);
+    // One of 1,001 bytes and one of two files merged: far less than half.
+    EXPECT_GT(seen[1], 0.0);
+    EXPECT_LT(seen[1], 0.01);
 }
 
 } // namespace
