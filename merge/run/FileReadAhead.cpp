@@ -1,9 +1,11 @@
 #include "merge/run/FileReadAhead.h"
 
+#include "merge/text/FilePath.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
 
 #include <atomic>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -41,6 +43,9 @@ std::optional<FileReadAhead::File> FileReadAhead::next()
     Outcome outcome;
     if (m_reader.joinable()) {
         std::unique_lock lock(m_mutex);
+        // What was read of the last file no longer counts.
+        if (!m_ready.has_value())
+            m_bytesBeingRead.store(0, std::memory_order_relaxed);
         ++m_asked;
         m_changed.notify_all();
         m_changed.wait(lock, [this]() { return m_ready.has_value(); });
@@ -75,13 +80,28 @@ FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
             return outcome;
         if (!free)
             free = &m_buffers.emplace_back();
-        readFileBytes(m_paths[index], *free);
+        const Stamp stamp = stampOf(m_paths[index]);
+        m_bytesBeingRead.store(0, std::memory_order_relaxed);
+        readFileBytes(m_paths[index], *free, &m_bytesBeingRead);
         const FileShape shape = m_check(*free);
-        outcome.file = File{*free, shape};
+        outcome.file = File{*free, shape, stamp};
     } catch (...) {
         outcome.failure = std::current_exception();
     }
     return outcome;
+}
+
+FileReadAhead::Stamp FileReadAhead::stampOf(const QString &path)
+{
+    struct stat info {};
+    const QByteArray name = pathBytes(path);
+    if (name.contains('\0') || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const auto nanoseconds = [](const timespec &time) {
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
 void FileReadAhead::readFiles()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -21,10 +22,22 @@
 // for.
 class FileReadAhead {
 public:
+    // What a file was when it was looked at: equal stamps, the same bytes.
+    struct Stamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;    // -1: no regular file there
+        qint64 modified = 0; // nanoseconds
+        qint64 changed = 0;
+        bool operator==(const Stamp &) const = default;
+    };
     struct File {
         QByteArray bytes;
         FileShape shape = FileShape::Convert; // what the check said
+        Stamp stamp;                          // taken before the bytes were read
     };
+    // The stamp of what is at path now.
+    static Stamp stampOf(const QString &path);
     // check must be safe to call from another thread.
     FileReadAhead(QStringList paths, std::function<FileShape(QByteArrayView)> check);
     ~FileReadAhead();
@@ -36,6 +49,9 @@ public:
     // (EFOpenError, EOutOfMemory). The bytes may be shared while in use; a
     // buffer is read into again only once no copy of it is left.
     std::optional<File> next();
+    // Bytes read so far of the file being read now; safe to ask from any
+    // thread, to show how far a big file is while next() waits for it.
+    qint64 bytesBeingRead() const { return m_bytesBeingRead.load(std::memory_order_relaxed); }
 
 private:
     struct Outcome {
@@ -55,6 +71,7 @@ private:
     qsizetype m_asked = 0; // files the caller has asked for
     qsizetype m_served = 0;
     bool m_stopping = false;
+    std::atomic<qint64> m_bytesBeingRead{0};
     // Last, so that it starts when everything it uses exists.
     std::thread m_reader;
 };

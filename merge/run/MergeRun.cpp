@@ -13,6 +13,8 @@
 
 #include <QDir>
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -143,6 +145,21 @@ MergeProgress MergeRun::startProgress(const QList<FileRow> &rows, QList<qint64> 
     return progress;
 }
 
+RunControl MergeRun::showingProgress(const MergeProgress &progress,
+                                     std::function<qint64()> readOfFile) const
+{
+    RunControl control = m_control;
+    if (!control.pump || !m_progress)
+        return control;
+    control.pump = [this, &progress, readOfFile = std::move(readOfFile)]() {
+        MergeProgress now = progress;
+        now.bytesRead += readOfFile();
+        m_progress(now);
+        m_control.pump();
+    };
+    return control;
+}
+
 RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged)
 {
     QList<qint64> sizes;
@@ -157,12 +174,12 @@ RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, TurnAnswers &answers,
         if (isFileToMerge(path, &size)) {
             const FileAnswers answer = answers.at(index);
             const Codec &codec = Codec::forEncoding(answer.encoding);
+            std::atomic<qint64> read{0};
             const auto addFile = [&]() {
                 QString text;
-                qint64 read = 0;
                 {
-                    const QByteArray bytes = readFileBytes(path);
-                    read = bytes.size();
+                    QByteArray bytes;
+                    readFileBytes(path, bytes, &read);
                     text = codec.decodeFile(bytes, path);
                 }
                 if (answer.fileName) {
@@ -177,10 +194,12 @@ RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, TurnAnswers &answers,
                     room.ensure(1, kBlankLine.size());
                     merged.append(kBlankLine);
                 }
-                return read;
             };
-            progress.bytesRead +=
-                size > kPumpedFileBytes ? m_control.whilePumping(addFile) : addFile();
+            if (size > kPumpedFileBytes)
+                showingProgress(progress, [&]() { return read.load(); }).whilePumping(addFile);
+            else
+                addFile();
+            progress.bytesRead += read;
         }
         ++progress.filesDone;
         if (m_progress)
@@ -259,6 +278,7 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
     // The check guesses that a file is read in the output's encoding; a file
     // whose turn says otherwise is shaped again then.
     FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
+    const bool readAtTurn = m_options.canChangeDuringRun();
     // Without commit() the output's temporary file goes and the old output
     // stays.
     for (qsizetype index = 0; index < paths.size(); ++index) {
@@ -268,15 +288,25 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
         const FileAnswers answer = answers.at(index);
         const Codec &input = Codec::forEncoding(answer.encoding);
         struct Appended {
-            qint64 bytes = 0;
+            std::atomic<qint64> bytes{-1}; // -1 while the file is being read
             bool whole = true;
-        };
+        } appended;
         const auto appendFile = [&]() {
-            Appended appended;
-            const std::optional<FileReadAhead::File> file = files.next();
+            std::optional<FileReadAhead::File> file = files.next();
+            // Where the files can change while the run lets the window work,
+            // a file is taken as it is at its turn, as if read only then.
+            if (readAtTurn && (!file || !(file->stamp == FileReadAhead::stampOf(path)))) {
+                file.reset();
+                qint64 size = 0;
+                if (isFileToMerge(path, &size)) {
+                    file.emplace();
+                    readFileBytes(path, file->bytes);
+                    file->shape = output.shapeOf(file->bytes);
+                }
+            }
+            appended.bytes = file ? file->bytes.size() : 0;
             if (!file)
-                return appended;
-            appended.bytes = file->bytes.size();
+                return;
             if (answer.fileName)
                 output.appendLine(NameLine(path));
             appended.whole = namingFileInEncodingErrors(path, [&]() {
@@ -285,10 +315,15 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
             });
             if (appended.whole && answer.blankLine)
                 output.appendLine(kBlankLine);
-            return appended;
         };
-        const Appended appended =
-            sizes[index] > kPumpedFileBytes ? m_control.whilePumping(appendFile) : appendFile();
+        if (sizes[index] > kPumpedFileBytes) {
+            showingProgress(progress, [&]() {
+                const qint64 read = appended.bytes.load();
+                return read >= 0 ? read : files.bytesBeingRead();
+            }).whilePumping(appendFile);
+        } else {
+            appendFile();
+        }
         if (!appended.whole)
             return RunOutcome::Stopped;
         progress.bytesRead += appended.bytes;

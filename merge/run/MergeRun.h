@@ -71,6 +71,10 @@ private:
     MergeResult guarded(const std::function<RunOutcome()> &work);
     OutputTarget outputTarget() const;
     MergeProgress startProgress(const QList<FileRow> &rows, QList<qint64> &sizes);
+    // The run's control, whose pump also reports progress with what
+    // readOfFile says of the file in hand: for work while pumping.
+    RunControl showingProgress(const MergeProgress &progress,
+                               std::function<qint64()> readOfFile) const;
     RunOutcome mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
     RunOutcome streamRows(const QList<FileRow> &rows);
     RunOutcome streamInto(StreamedOutput &output, const Codec &outputCodec,

@@ -10,6 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Small enough that a reading of a big file is seen to move several times a
+// second even from a slow disk.
+constexpr qsizetype kCountedPiece = qsizetype(8) << 20;
+
+} // namespace
+
 bool isRegularFile(const QString &path, qint64 *size)
 {
     struct stat info {};
@@ -48,7 +56,7 @@ QByteArray readFileBytes(const QString &path)
     return bytes;
 }
 
-void readFileBytes(const QString &path, QByteArray &bytes)
+void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done)
 {
     // Not blocking, so that a FIFO or a device is refused instead of waited on.
     const QByteArray name = pathBytes(path);
@@ -89,8 +97,10 @@ void readFileBytes(const QString &path, QByteArray &bytes)
         for (;;) {
             if (filled == bytes.size())
                 bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 65536));
-            const ssize_t got =
-                ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+            // Counted, a big file is read in pieces.
+            const qsizetype room = bytes.size() - filled;
+            const ssize_t got = ::read(fd, bytes.data() + filled,
+                                       std::size_t(done ? std::min(room, kCountedPiece) : room));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -99,6 +109,8 @@ void readFileBytes(const QString &path, QByteArray &bytes)
             if (got == 0)
                 break;
             filled += got;
+            if (done)
+                done->fetch_add(got, std::memory_order_relaxed);
         }
         bytes.resize(filled);
     });

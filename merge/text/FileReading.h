@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 // Reading the files a merge lists: what is there to read, and all of its
 // bytes. Paths are the program's lossless QString form (merge/FilePath.h).
 
@@ -26,4 +28,6 @@ bool isFileToMerge(const QString &path, qint64 *size = nullptr);
 // opened or is not a regular file (a folder, a FIFO, a device).
 QByteArray readFileBytes(const QString &path);
 // The same into bytes, whose room is reused when no other copy shares it.
-void readFileBytes(const QString &path, QByteArray &bytes);
+// When given, done counts the bytes read so far, for another thread to show
+// how far a big file is.
+void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done = nullptr);
