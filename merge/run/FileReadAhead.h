@@ -1,32 +1,44 @@
 #pragma once
 
 #include "merge/run/FileShape.h"
+#include "merge/text/InputFile.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 // Reads the files of a merge in their order on a second thread, one file
-// ahead of the caller, and runs a check on each there, so that reading and
-// checking the next file overlap writing the last one. A file too big to be held twice at little
-// cost is read only when asked for. Where no thread can be started, each file is read when asked
-// for.
+// ahead of the caller, and plans each there, so that reading and checking the
+// next file overlap writing the last one. A file too big to be held twice at
+// little cost is read only when asked for. Where no thread can be started,
+// each file is read when asked for. A file that is not small is looked at
+// where it lies (mapped), and is not copied into memory when its lines are
+// its own bytes: the output copies it straight from the file.
 class FileReadAhead {
 public:
     struct File {
         QByteArray bytes;
-        FileShape shape = FileShape::Convert; // what the check said
+        FileShape shape = FileShape::Convert; // what the plan said
+        qint64 size = 0;                      // of the file, as read
+        // For AsIs without bytes: the lines' bytes are these of source.
+        std::shared_ptr<const InputFile> source = {};
+        qint64 copyStart = 0;
+        qint64 copyLength = 0;
     };
-    // check must be safe to call from another thread.
-    FileReadAhead(QStringList paths, std::function<FileShape(QByteArrayView)> check);
+    // plan gets all bytes of a file and a buffer for the bytes it writes
+    // (FileShape::Written), which no one else shares; it must be safe to
+    // call from another thread.
+    using Plan = std::function<FilePlan(QByteArrayView file, QByteArray &written)>;
+    FileReadAhead(QStringList paths, Plan plan);
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
@@ -44,11 +56,12 @@ private:
     };
 
     Outcome read(qsizetype index);
+    File planned(const QString &path, QByteArray &bytes, QByteArray &written) const;
     void readFiles();
 
     const QStringList m_paths;
-    const std::function<FileShape(QByteArrayView)> m_check;
-    std::vector<QByteArray> m_buffers;
+    const Plan m_plan;
+    std::deque<QByteArray> m_buffers; // where they stay when more are added
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<Outcome> m_ready;

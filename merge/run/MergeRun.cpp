@@ -195,18 +195,20 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
-    FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
+    FileReadAhead files(paths, [&output](QByteArrayView bytes, QByteArray &written) {
+        return output.plan(bytes, written);
+    });
     // Without commit() the output's temporary file goes and the old output
     // stays.
     for (const QString &path : std::as_const(paths)) {
         if (m_control.checkpoint())
             return RunOutcome::Stopped;
         if (const std::optional<FileReadAhead::File> file = files.next()) {
-            progress.bytesRead += file->bytes.size();
+            progress.bytesRead += file->size;
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            const bool whole = namingFileInEncodingErrors(
-                path, [&]() { return output.appendFile(file->bytes, file->shape); });
+            const bool whole =
+                namingFileInEncodingErrors(path, [&]() { return output.appendFile(*file); });
             if (!whole)
                 return RunOutcome::Stopped;
             if (m_options.addBlankLine())

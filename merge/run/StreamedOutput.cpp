@@ -3,11 +3,13 @@
 #include "merge/text/CodePageIdentity.h"
 #include "merge/text/Codec.h"
 #include "merge/text/CrLfLines.h"
+#include "merge/text/CrLfWriting.h"
 #include "merge/text/Exceptions.h"
 #include "merge/text/LineList.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -107,21 +109,81 @@ bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
     return appendFile(file, shape, m_codec);
 }
 
+FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
+{
+    const QByteArrayView bytes = body(file, m_codec);
+    bool checkUtf8 = false;
+    switch (m_codec.encoding()) {
+    case Encoding::Utf8:
+        checkUtf8 = true;
+        break;
+    case Encoding::Unicode:
+    case Encoding::UnicodeBigEndian:
+        return {shapeOf(file), bytes};
+    case Encoding::Ansi:
+    case Encoding::Ascii:
+    case Encoding::Utf7:
+        if (!m_identity || !m_identity->roundTrips(bytes))
+            return {FileShape::Convert};
+        break;
+    }
+    try {
+        if (!written.isDetached())
+            written = QByteArray();
+        written.resize(crLfRoom(bytes.size()));
+    } catch (const std::bad_alloc &) {
+        // No room for the fixed bytes: fixed piece by piece as they are written.
+        written = QByteArray();
+        return {shapeOf(file), bytes};
+    }
+    const CrLfWritten lines = writeCrLfLines(bytes, checkUtf8, written.data());
+    if (!lines.wellFormed)
+        return {FileShape::Convert};
+    if (lines.clean)
+        return {FileShape::AsIs, bytes};
+    written.resize(lines.size);
+    return {FileShape::Written};
+}
+
+bool StreamedOutput::appendFile(const FileReadAhead::File &file)
+{
+    if (file.shape == FileShape::Written)
+        return writePieces(file.bytes, file.bytes);
+    if (!file.source)
+        return appendFile(file.bytes, file.shape);
+    for (qint64 done = 0; done < file.copyLength;) {
+        const qint64 part = std::min<qint64>(file.copyLength - done, kStopCheckBytes);
+        m_file.copyFrom(file.source, file.copyStart + done, part);
+        done += part;
+        if (m_stop.stop_requested())
+            return false;
+    }
+    return true;
+}
+
+bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const QByteArrayView part = bytes.first(std::min(bytes.size(), kStopCheckBytes));
+        bytes = bytes.sliced(part.size());
+        // Copying a short piece costs less than keeping the file for it.
+        if (part.size() >= 65536)
+            m_file.write(owner, part);
+        else
+            m_file.write(part);
+        if (m_stop.stop_requested())
+            return false;
+    }
+    return true;
+}
+
 bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const Codec &input)
 {
     const QByteArrayView bytes = body(file, input);
     bool stopped = false;
-    // Copying a short piece costs less than keeping the file for it.
     const auto write = [this, &file, &stopped](QByteArrayView piece) {
-        while (!piece.isEmpty() && !stopped) {
-            const QByteArrayView part = piece.first(std::min(piece.size(), kStopCheckBytes));
-            piece = piece.sliced(part.size());
-            if (part.size() >= 65536)
-                m_file.write(file, part);
-            else
-                m_file.write(part);
-            stopped = m_stop.stop_requested();
-        }
+        if (!stopped)
+            stopped = !writePieces(file, piece);
     };
     switch (shape) {
     case FileShape::AsIs:
@@ -129,6 +191,9 @@ bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const C
         return !stopped;
     case FileShape::FixBreaks:
         forEachCrLfPiece(bytes, layout(input), write);
+        return !stopped;
+    case FileShape::Written:
+        write(file);
         return !stopped;
     case FileShape::Convert:
         break;

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr qsizetype kBufferSize = qsizetype(1) << 20;
+// A copy by the kernel is asked for in parts of at most this size, as a
+// write of more than 2 GiB would be.
+constexpr qint64 kMostCopied = qint64(1) << 30;
 constexpr int kMaxLinkDepth = 40;
 
 QByteArray folderOf(const QByteArray &path)
@@ -219,6 +223,42 @@ void AtomicFile::writeUnbuffered(QByteArrayView bytes)
 {
     flushBuffer();
     writeFully(bytes.data(), bytes.size());
+}
+
+void AtomicFile::copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath)
+{
+    flushBuffer();
+    off_t from = offset;
+    while (length > 0) {
+        const ssize_t copied = ::copy_file_range(fd, &from, m_fd, nullptr,
+                                                 std::size_t(std::min(length, kMostCopied)), 0);
+        if (copied > 0) {
+            length -= copied;
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+            throw EWriteError(m_targetPath, errno);
+        // Refused (another file system, a pipe, a file opened for appending,
+        // an old kernel) or cut short: through memory, which tells which.
+        break;
+    }
+    QByteArray piece;
+    while (length > 0) {
+        piece.resize(qsizetype(std::min<qint64>(length, kBufferSize)));
+        const ssize_t got = ::pread(fd, piece.data(), std::size_t(piece.size()), from);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EFOpenError(sourcePath, errno);
+        // The file has lost bytes since they were checked.
+        if (got == 0)
+            throw EFOpenError(sourcePath, ENODATA);
+        writeFully(piece.constData(), got);
+        from += got;
+        length -= got;
+    }
 }
 
 void AtomicFile::commit()

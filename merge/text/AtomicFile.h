@@ -34,6 +34,12 @@ public:
     void write(QByteArrayView bytes);
     // Writes what is buffered, then bytes, without copying them.
     void writeUnbuffered(QByteArrayView bytes);
+    // Writes what is buffered, then length bytes of the file open at fd from
+    // offset on, copied by the kernel where it can (and shared on file
+    // systems that share blocks), else through memory. EWriteError as for
+    // write(); EFOpenError(sourcePath, ...) when the file cannot be read or
+    // has become shorter.
+    void copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath);
     // Writes what is buffered, makes it durable when it replaces a file,
     // closes and renames over the target. EWriteError when the data cannot
     // be made durable, EFCreateError when the rename is refused.

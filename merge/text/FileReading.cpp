@@ -70,14 +70,18 @@ void readFileBytes(const QString &path, QByteArray &bytes)
         throw EFOpenError(path, EISDIR);
     if (!S_ISREG(status.st_mode))
         throw EFOpenError(path, EINVAL);
+    readFileBytes(fd, status.st_size, path, bytes);
+}
 
+void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes)
+{
     translateOutOfMemory([&]() {
         // Resizing a shared array would copy what it holds.
         if (!bytes.isDetached())
             bytes = QByteArray();
         // One byte more than the size, so that reaching the end is seen
         // without a second allocation; the file may still grow meanwhile.
-        bytes.resize(qsizetype(status.st_size) + 1);
+        bytes.resize(qsizetype(size) + 1);
         qsizetype filled = 0;
         for (;;) {
             if (filled == bytes.size())

@@ -27,3 +27,6 @@ bool isFileToMerge(const QString &path, qint64 *size = nullptr);
 QByteArray readFileBytes(const QString &path);
 // The same into bytes, whose room is reused when no other copy shares it.
 void readFileBytes(const QString &path, QByteArray &bytes);
+// The same from fd, open for reading on the regular file at path, of size
+// bytes when it was looked at; EFOpenError(path, errno) when reading fails.
+void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes);
