@@ -12,16 +12,17 @@ namespace {
 
 // A file up to this size is read before it is asked for.
 constexpr qint64 kMostReadAhead = qint64(16) << 20;
-// A file from this size on is mapped instead of read: below it, reading costs
-// less than making and dropping the mapping, and a copy by the kernel less
-// than a write of bytes at hand.
+// A file from this size on is mapped instead of read when in place: below
+// it, reading costs less than making and dropping the mapping, and a write
+// of bytes at hand less than a copy by the kernel.
 constexpr qint64 kLeastMapped = qint64(64) << 10;
 
 } // namespace
 
-FileReadAhead::FileReadAhead(QStringList paths, Plan plan)
+FileReadAhead::FileReadAhead(QStringList paths, Plan plan, bool inPlace)
     : m_paths(std::move(paths))
     , m_plan(std::move(plan))
+    , m_inPlace(inPlace)
 {
     try {
         m_reader = std::thread([this]() { readFiles(); });
@@ -95,7 +96,7 @@ FileReadAhead::File FileReadAhead::planned(const QString &path, QByteArray &byte
 {
     auto input = std::make_shared<InputFile>(path);
     QByteArrayView view;
-    if (input->size() >= kLeastMapped)
+    if (m_inPlace && input->size() >= kLeastMapped)
         view = input->map();
     const bool mapped = !view.isEmpty();
     if (!mapped) {

@@ -20,9 +20,7 @@
 // ahead of the caller, and plans each there, so that reading and checking the
 // next file overlap writing the last one. A file too big to be held twice at
 // little cost is read only when asked for. Where no thread can be started,
-// each file is read when asked for. A file that is not small is looked at
-// where it lies (mapped), and is not copied into memory when its lines are
-// its own bytes: the output copies it straight from the file.
+// each file is read when asked for.
 class FileReadAhead {
 public:
     struct File {
@@ -37,8 +35,13 @@ public:
     // plan gets all bytes of a file and a buffer for the bytes it writes
     // (FileShape::Written), which no one else shares; it must be safe to
     // call from another thread.
+    // With inPlace, a file that is not small is looked at where it lies
+    // (mapped), and not read into memory when its lines are its own bytes:
+    // it comes with source set, to be copied from the file. That pays only
+    // where the copy is the kernel's; elsewhere mapping costs more than
+    // reading.
     using Plan = std::function<FilePlan(QByteArrayView file, QByteArray &written)>;
-    FileReadAhead(QStringList paths, Plan plan);
+    FileReadAhead(QStringList paths, Plan plan, bool inPlace = false);
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
@@ -61,6 +64,7 @@ private:
 
     const QStringList m_paths;
     const Plan m_plan;
+    const bool m_inPlace;
     std::deque<QByteArray> m_buffers; // where they stay when more are added
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -195,9 +195,12 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
-    FileReadAhead files(paths, [&output](QByteArrayView bytes, QByteArray &written) {
-        return output.plan(bytes, written);
-    });
+    FileReadAhead files(
+        paths,
+        [&output](QByteArrayView bytes, QByteArray &written) {
+            return output.plan(bytes, written);
+        },
+        output.copiesInKernel());
     // Without commit() the output's temporary file goes and the old output
     // stays.
     for (const QString &path : std::as_const(paths)) {

@@ -61,6 +61,9 @@ public:
     FilePlan plan(QByteArrayView file, QByteArray &written) const;
     // A file as the read-ahead gave it, planned with plan().
     bool appendFile(const FileReadAhead::File &file);
+    // Whether a file handed over as a part of itself to copy costs less than
+    // one read into memory: the kernel copies it without moving the bytes.
+    bool copiesInKernel() const { return m_file.copiesInKernel(); }
     // Replaces the target with the complete output.
     void commit();
 

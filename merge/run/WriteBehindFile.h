@@ -36,6 +36,8 @@ public:
     // Writes length bytes of source from offset on, copied by the kernel
     // (AtomicFile::copyFrom); source is kept open until then.
     void copyFrom(std::shared_ptr<const InputFile> source, qint64 offset, qint64 length);
+    // Whether copyFrom is a copy by the kernel, which costs little.
+    bool copiesInKernel() const { return m_file.copiesInKernel(); }
     // Waits for every write, then replaces the target.
     void commit();
 

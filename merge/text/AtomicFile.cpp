@@ -20,6 +20,34 @@ constexpr qsizetype kBufferSize = qsizetype(1) << 20;
 // A copy by the kernel is asked for in parts of at most this size, as a
 // write of more than 2 GiB would be.
 constexpr qint64 kMostCopied = qint64(1) << 30;
+// A copy through memory reads and writes pieces that stay in the
+// processor's cache, as cat does.
+constexpr qint64 kCopyPiece = qint64(128) << 10;
+// File systems without a number in linux/magic.h.
+constexpr decltype(statfs::f_type) kBcachefsMagic = 0xCA451A4E;
+constexpr decltype(statfs::f_type) kZfsMagic = 0x2FC12FC1;
+
+// Whether the kernel copies into the file open at fd without moving the
+// bytes through the processor: the file system shares blocks between files
+// (btrfs, XFS, bcachefs, ZFS) or the server copies (NFS, SMB).
+bool sharesBlocks(int fd)
+{
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0)
+        return false;
+    switch (system.f_type) {
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case kBcachefsMagic:
+    case kZfsMagic:
+    case NFS_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 constexpr int kMaxLinkDepth = 40;
 
 QByteArray folderOf(const QByteArray &path)
@@ -64,6 +92,7 @@ AtomicFile::AtomicFile(const OutputTarget &target)
     m_buffer.reserve(kBufferSize);
     if (m_standardOutput) {
         m_fd = STDOUT_FILENO;
+        m_sharesBlocks = sharesBlocks(m_fd);
         return;
     }
     m_finalPath = pathBytes(target.path);
@@ -71,6 +100,7 @@ AtomicFile::AtomicFile(const OutputTarget &target)
     m_folder = folderOf(m_finalPath);
     if (target.namedTemporary || !openUnnamed())
         openNamed();
+    m_sharesBlocks = sharesBlocks(m_fd);
     if (m_replacing) {
         struct stat status {};
         if (::stat(m_finalPath.constData(), &status) == 0) {
@@ -225,11 +255,13 @@ void AtomicFile::writeUnbuffered(QByteArrayView bytes)
     writeFully(bytes.data(), bytes.size());
 }
 
-void AtomicFile::copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath)
+void AtomicFile::copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath, Copy way)
 {
     flushBuffer();
+    if (way == Copy::Fastest)
+        way = m_sharesBlocks ? Copy::ByKernel : Copy::ThroughMemory;
     off_t from = offset;
-    while (length > 0) {
+    while (length > 0 && way == Copy::ByKernel) {
         const ssize_t copied = ::copy_file_range(fd, &from, m_fd, nullptr,
                                                  std::size_t(std::min(length, kMostCopied)), 0);
         if (copied > 0) {
@@ -240,13 +272,12 @@ void AtomicFile::copyFrom(int fd, qint64 offset, qint64 length, const QString &s
             continue;
         if (copied < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
             throw EWriteError(m_targetPath, errno);
-        // Refused (another file system, a pipe, a file opened for appending,
-        // an old kernel) or cut short: through memory, which tells which.
+        // Refused, or the file cut short: through memory, which tells which.
         break;
     }
     QByteArray piece;
     while (length > 0) {
-        piece.resize(qsizetype(std::min<qint64>(length, kBufferSize)));
+        piece.resize(qsizetype(std::min<qint64>(length, kCopyPiece)));
         const ssize_t got = ::pread(fd, piece.data(), std::size_t(piece.size()), from);
         if (got < 0 && errno == EINTR)
             continue;

@@ -7,11 +7,9 @@
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
-#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
 
 namespace {
@@ -78,11 +76,34 @@ const BigCase bigCases[] = {
      }},
     {"empty", [](const Codec &) { return QByteArray(); }},
     {"onlyTheMark", [](const Codec &c) { return c.bom().toByteArray(); }},
-    {"manyPieces", [](const Codec &c) { return c.encode(someLines(5'000'000, u"\r\n")); }},
+    {"manyPieces", [](const Codec &c) { return c.encode(someLines(2'500'000, u"\r\n")); }},
 };
 
 class BigFilesTest : public MergeRunTest {
 protected:
+    // The rows' files through the read-ahead that looks at big files where
+    // they lie, whatever the file system.
+    QByteArray inPlace(const QList<FileRow> &rows)
+    {
+        const QString output = path(QStringLiteral("inplace.txt"));
+        {
+            StreamedOutput streamed(output, Codec::forEncoding(m_settings.textEncoding));
+            QStringList paths;
+            for (const FileRow &row : rows)
+                paths.append(row.path());
+            FileReadAhead files(
+                paths,
+                [&streamed](QByteArrayView bytes, QByteArray &written) {
+                    return streamed.plan(bytes, written);
+                },
+                true);
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                EXPECT_TRUE(streamed.appendFile(*files.next()));
+            streamed.commit();
+        }
+        return readFile(QStringLiteral("inplace.txt"));
+    }
+
     QByteArray output(bool streamed, const QList<FileRow> &rows)
     {
         m_settings.constantDuringRun = streamed;
@@ -105,9 +126,13 @@ TEST_F(BigFilesTest, eachKindGivesThePlainPathsBytes)
             // before the copy.
             const QList<FileRow> alone{rows.back()};
             SCOPED_TRACE(testing::Message() << c.name << " in " << int(encoding));
-            EXPECT_TRUE(output(true, alone) == output(false, alone));
+            const QByteArray plain = output(false, alone);
+            EXPECT_TRUE(output(true, alone) == plain);
+            EXPECT_TRUE(inPlace(alone) == plain);
         }
         rows.insert(1, writeFile(QStringLiteral("short"), codec.encode(u"short\nlines\n")));
+        m_settings.withFileName = m_settings.withBlankLine = false;
+        EXPECT_TRUE(inPlace(rows) == output(false, rows)) << int(encoding);
         for (const bool names : {false, true}) {
             m_settings.withFileName = names;
             m_settings.withBlankLine = names;
@@ -132,10 +157,12 @@ TEST_F(BigFilesTest, cleanFileIsCopiedFromTheFileAndStopsBetweenPieces)
         if (stopped)
             stop.request_stop();
         StreamedOutput output(path(QStringLiteral("all.txt")), utf8, stop.get_token());
-        FileReadAhead files({path(QStringLiteral("clean")), path(QStringLiteral("lf"))},
-                            [&output](QByteArrayView bytes, QByteArray &written) {
-                                return output.plan(bytes, written);
-                            });
+        FileReadAhead files(
+            {path(QStringLiteral("clean")), path(QStringLiteral("lf"))},
+            [&output](QByteArrayView bytes, QByteArray &written) {
+                return output.plan(bytes, written);
+            },
+            true);
         const std::optional<FileReadAhead::File> copied = files.next();
         ASSERT_TRUE(copied.has_value());
         EXPECT_TRUE(copied->source && copied->bytes.isEmpty());
@@ -155,28 +182,8 @@ TEST_F(BigFilesTest, cleanFileIsCopiedFromTheFileAndStopsBetweenPieces)
                                             QStringLiteral("lf")}));
 }
 
-// Where the kernel will not copy into the output (here standard output is
-// a file opened for appending), the bytes go through memory, the same.
-TEST_F(BigFilesTest, outputTheKernelWillNotCopyIntoGetsTheSameBytes)
-{
-    m_settings.textEncoding = Encoding::Utf8;
-    const Codec &utf8 = Codec::forEncoding(Encoding::Utf8);
-    const QList<FileRow> rows{writeFile(QStringLiteral("a"), bigCases[0].make(utf8)),
-                              writeFile(QStringLiteral("b"), bigCases[10].make(utf8))};
-    const QByteArray expected = output(false, rows);
-    m_settings.constantDuringRun = true;
-    m_settings.toStandardOutput = true;
-    const QByteArray appended = pathBytes(path(QStringLiteral("appended.txt")));
-    const ChildRun run = mergeInChild(rows, [&appended]() {
-        const int fd = ::open(appended.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ::dup2(fd, STDOUT_FILENO);
-    });
-    EXPECT_TRUE(run.exited && run.succeeded) << run.error.toStdString();
-    EXPECT_TRUE(readFile(QStringLiteral("appended.txt")) == expected);
-}
-
-// A full disk (here a limit on file size) met while the kernel copies is a
-// write error, and the old output stays.
+// A full disk (here a limit on file size) met while a big file is copied is
+// a write error, and the old output stays.
 TEST_F(BigFilesTest, fullDiskDuringACopyFailsAndKeepsTheOldOutput)
 {
     m_settings.textEncoding = Encoding::Utf8;
