@@ -127,6 +127,13 @@ FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
             return {FileShape::Convert};
         break;
     }
+    // Most files are all one way or the other: a clean one is only checked,
+    // more cheaply than the writer checks as it goes.
+    if (isCrLfClean(bytes, UnitLayout::Byte)) {
+        if (checkUtf8 && !isWellFormedUtf8(bytes))
+            return {FileShape::Convert};
+        return {FileShape::AsIs, bytes};
+    }
     try {
         if (!written.isDetached())
             written = QByteArray();
