@@ -16,6 +16,10 @@ namespace {
 // A big file goes to the writer in pieces of this size at most, a stop asked
 // for between them.
 constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
+// A file whose breaks need fixing is fixed in one pass into memory of its own
+// up to this size; a bigger one piece by piece as it is written, so that
+// memory never holds a big file twice.
+constexpr qsizetype kMostFixedAtOnce = qsizetype(64) << 20;
 
 } // namespace
 
@@ -134,14 +138,23 @@ FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
             return {FileShape::Convert};
         return {FileShape::AsIs, bytes};
     }
+    const auto pieceByPiece = [&]() -> FilePlan {
+        if (checkUtf8 && !isWellFormedUtf8(bytes))
+            return {FileShape::Convert};
+        return {FileShape::FixBreaks};
+    };
+    if (bytes.size() > kMostFixedAtOnce)
+        return pieceByPiece();
     try {
+        // Emptied first, so that growing it copies nothing.
         if (!written.isDetached())
             written = QByteArray();
+        written.resize(0);
         written.resize(crLfRoom(bytes.size()));
     } catch (const std::bad_alloc &) {
-        // No room for the fixed bytes: fixed piece by piece as they are written.
+        // No room for the fixed bytes.
         written = QByteArray();
-        return {shapeOf(file), bytes};
+        return pieceByPiece();
     }
     const CrLfWritten lines = writeCrLfLines(bytes, checkUtf8, written.data());
     if (!lines.wellFormed)

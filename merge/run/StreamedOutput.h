@@ -23,7 +23,8 @@ class CodePageIdentity;
 // line and saving the list (SaveToFile) would give. A file whose bytes come
 // back unchanged through the codec (well-formed UTF-8, any UTF-16, a code-page
 // file without undecodable bytes) is copied with only its line breaks made
-// CR LF; any other is decoded and encoded again line by line.
+// CR LF (or straight from the file by the kernel, when it needs none); any
+// other is decoded and encoded again line by line.
 class StreamedOutput {
 public:
     // Creates the temporary file beside the target and writes the codec's mark.
