@@ -89,6 +89,29 @@ public:
 
     void add(char c) { *m_at++ = c; }
 
+    // The fixes of the block of 64 bytes from base on, and the rest of it,
+    // once writing, where the bytes go on for a span past the block: every
+    // copy is a span, and which break a fix adds is chosen without a branch.
+    void fixBlock(qsizetype base, std::uint64_t fixes, std::uint64_t loneLf)
+    {
+        char *at = m_at;
+        qsizetype done = m_done;
+        while (fixes) {
+            const int k = std::countr_zero(fixes);
+            fixes &= fixes - 1;
+            // A lone LF gets CR before it, a lone CR gets LF after it.
+            const qsizetype lf = qsizetype(loneLf >> k & 1);
+            const qsizetype end = base + k + 1 - lf;
+            std::memcpy(at, m_p + done, kSpan);
+            at += end - done;
+            *at++ = char('\n' + lf * ('\r' - '\n'));
+            done = end;
+        }
+        std::memcpy(at, m_p + done, kSpan);
+        m_at = at + (base + 64 - done);
+        m_done = base + 64;
+    }
+
 private:
     const char *m_p;
     qsizetype m_n;
@@ -152,6 +175,10 @@ CrLfWritten writeCrLfLines(QByteArrayView text, bool checkUtf8, char *out, Break
             const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (nextLf << 63));
             previousCr = m.cr >> 63;
             std::uint64_t fixes = loneLf | loneCr;
+            if (lines.writing() && !m.nul && base + 128 <= n) {
+                lines.fixBlock(base, fixes, loneLf);
+                continue;
+            }
             if (m.nul)
                 fixes &= (std::uint64_t(1) << std::countr_zero(m.nul)) - 1;
             while (fixes) {
