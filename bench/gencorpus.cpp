@@ -7,8 +7,13 @@
 //                         lines each (about 190 MB), about half of them repeats
 //                         of earlier lines up to letter case; Chinese and Latin
 //                         lines, and Latin only
-// Optional third argument: the number of files (merge) or of lines in millions
-// (dedup), for quick trials.
+//   gencorpus lines DIR   DIR/lines-lf, DIR/lines-crlf: 1,000 files of about
+//                         1 MiB of UTF-8 each, ordinary Linux text: short
+//                         lines (8 to 40 bytes) of Chinese mixed with Latin
+//                         words and numbers, ending with LF; and the same
+//                         lines ending with CR LF, already what a merge writes
+// Optional third argument: the number of files (merge, lines) or of lines in
+// millions (dedup), for quick trials.
 #include <unicode/ucnv.h>
 
 #include <cstdint>
@@ -202,6 +207,61 @@ void makeMergeCorpus(const fs::path &dir, int files)
     ucnv_close(gbk);
 }
 
+// One line of 8 to 40 bytes of UTF-8 (the line break not counted): Han
+// characters (3 bytes each), Latin words, numbers and spaces, in runs as
+// notes, logs and lists have them.
+std::string shortLine(Random &random, const std::vector<std::string> &vocabulary)
+{
+    const std::size_t length = 8 + random.below(33);
+    std::u16string line;
+    std::string utf8;
+    while (utf8.size() < length) {
+        std::u16string part;
+        const std::uint32_t kind = random.below(100);
+        if (kind < 45) {
+            const std::uint32_t count = 1 + random.below(6);
+            for (std::uint32_t i = 0; i < count; ++i)
+                part += hanCharacter(random);
+        } else if (kind < 85) {
+            appendWord(part, vocabulary[random.below(std::uint32_t(vocabulary.size()))], random);
+        } else {
+            for (char c : std::to_string(random.below(100000)))
+                part += char16_t(c);
+        }
+        if (!utf8.empty() && random.percent(50))
+            part.insert(part.begin(), u' ');
+        std::string bytes;
+        appendUtf8(bytes, part);
+        if (utf8.size() + bytes.size() > length) {
+            // Filled up with Latin letters to the length drawn.
+            while (utf8.size() < length)
+                utf8 += char('a' + random.below(26));
+            break;
+        }
+        utf8 += bytes;
+    }
+    return utf8;
+}
+
+void makeLinesCorpus(const fs::path &dir, int files)
+{
+    Random random(20261214);
+    const std::vector<std::string> vocabulary = makeVocabulary(random, 6000);
+    fs::create_directories(dir / "lines-lf");
+    fs::create_directories(dir / "lines-crlf");
+    const std::size_t targetBytes = std::size_t(1) << 20;
+    for (int f = 0; f < files; ++f) {
+        std::string lf, crLf;
+        while (lf.size() < targetBytes) {
+            const std::string line = shortLine(random, vocabulary);
+            lf += line + '\n';
+            crLf += line + "\r\n";
+        }
+        writeFile(dir / "lines-lf" / fileName(f), lf);
+        writeFile(dir / "lines-crlf" / fileName(f), crLf);
+    }
+}
+
 std::u16string uniqueDedupLine(Random &random, const std::vector<std::string> &vocabulary,
                                bool withChinese)
 {
@@ -270,13 +330,15 @@ void makeDedupCorpus(const fs::path &dir, const char *sub, bool withChinese, int
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: gencorpus merge|dedup DIR [SCALE]\n");
+        std::fprintf(stderr, "usage: gencorpus merge|lines|dedup DIR [SCALE]\n");
         return 2;
     }
     const std::string what = argv[1];
     const fs::path dir = argv[2];
     if (what == "merge") {
         makeMergeCorpus(dir, argc > 3 ? std::atoi(argv[3]) : 1000);
+    } else if (what == "lines") {
+        makeLinesCorpus(dir, argc > 3 ? std::atoi(argv[3]) : 1000);
     } else if (what == "dedup") {
         const int millions = argc > 3 ? std::atoi(argv[3]) : 10;
         makeDedupCorpus(dir, "dedup-zh", true, millions, 7001);

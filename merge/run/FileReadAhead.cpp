@@ -3,8 +3,10 @@
 #include "merge/text/FilePath.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
+#include "merge/text/OutOfMemory.h"
 
 #include <atomic>
+#include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -12,12 +14,17 @@ namespace {
 
 // A file up to this size is read before it is asked for.
 constexpr qint64 kMostReadAhead = qint64(16) << 20;
+// A file from this size on is mapped instead of read when in place: below
+// it, reading costs less than making and dropping the mapping, and a write
+// of bytes at hand less than a copy by the kernel.
+constexpr qint64 kLeastMapped = qint64(64) << 10;
 
 } // namespace
 
-FileReadAhead::FileReadAhead(QStringList paths, std::function<FileShape(QByteArrayView)> check)
+FileReadAhead::FileReadAhead(QStringList paths, Plan plan, bool inPlace)
     : m_paths(std::move(paths))
-    , m_check(std::move(check))
+    , m_plan(std::move(plan))
+    , m_inPlace(inPlace)
 {
     try {
         m_reader = std::thread([this]() { readFiles(); });
@@ -65,26 +72,24 @@ std::optional<FileReadAhead::File> FileReadAhead::next()
 FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
 {
     Outcome outcome;
-    // A buffer that nobody shares any more; the fence orders our writes into
-    // it after the reads of the thread that let go of it last.
-    QByteArray *free = nullptr;
-    for (QByteArray &buffer : m_buffers) {
-        if (buffer.isDetached()) {
-            free = &buffer;
-            break;
-        }
-    }
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Two buffers that nobody shares any more; the fence orders our writes
+    // into them after the reads of the thread that let go of them last.
+    QByteArray *free[2] = {nullptr, nullptr};
     try {
+        for (QByteArray *&buffer : free) {
+            for (QByteArray &candidate : m_buffers) {
+                if (candidate.isDetached() && &candidate != free[0]) {
+                    buffer = &candidate;
+                    break;
+                }
+            }
+            if (!buffer)
+                buffer = &m_buffers.emplace_back();
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
         if (!isFileToMerge(m_paths[index]))
             return outcome;
-        if (!free)
-            free = &m_buffers.emplace_back();
-        const Stamp stamp = stampOf(m_paths[index]);
-        m_bytesBeingRead.store(0, std::memory_order_relaxed);
-        readFileBytes(m_paths[index], *free, &m_bytesBeingRead);
-        const FileShape shape = m_check(*free);
-        outcome.file = File{*free, shape, stamp};
+        outcome.file = planned(m_paths[index], *free[0], *free[1]);
     } catch (...) {
         outcome.failure = std::current_exception();
     }
@@ -102,6 +107,39 @@ FileReadAhead::Stamp FileReadAhead::stampOf(const QString &path)
     };
     return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
             nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
+FileReadAhead::File FileReadAhead::planned(const QString &path, QByteArray &bytes,
+                                           QByteArray &written)
+{
+    const Stamp stamp = stampOf(path);
+    m_bytesBeingRead.store(0, std::memory_order_relaxed);
+    auto input = std::make_shared<InputFile>(path);
+    QByteArrayView view;
+    if (m_inPlace && input->size() >= kLeastMapped)
+        view = input->map();
+    const bool mapped = !view.isEmpty();
+    if (!mapped) {
+        input->read(bytes, &m_bytesBeingRead);
+        view = bytes;
+    }
+    const FilePlan plan = m_plan(view, written);
+    const qint64 size = view.size();
+    if (plan.shape == FileShape::Written)
+        return {written, plan.shape, size, {}, 0, 0, stamp};
+    if (!mapped)
+        return {bytes, plan.shape, size, {}, 0, 0, stamp};
+    if (plan.shape == FileShape::AsIs) {
+        const qint64 start = plan.body.data() - view.data();
+        input->unmap();
+        return {{}, plan.shape, size, input, start, plan.body.size(), stamp};
+    }
+    // To be converted: the bytes are needed after all.
+    translateOutOfMemory([&]() {
+        bytes.resize(view.size());
+        std::memcpy(bytes.data(), view.data(), std::size_t(view.size()));
+    });
+    return {bytes, plan.shape, size, {}, 0, 0, stamp};
 }
 
 void FileReadAhead::readFiles()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/run/FileShape.h"
+#include "merge/text/InputFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,18 +9,19 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 // Reads the files of a merge in their order on a second thread, one file
-// ahead of the caller, and runs a check on each there, so that reading and
-// checking the next file overlap writing the last one. A file too big to be held twice at little
-// cost is read only when asked for. Where no thread can be started, each file is read when asked
-// for.
+// ahead of the caller, and plans each there, so that reading and checking the
+// next file overlap writing the last one. A file too big to be held twice at
+// little cost is read only when asked for. Where no thread can be started,
+// each file is read when asked for.
 class FileReadAhead {
 public:
     // What a file was when it was looked at: equal stamps, the same bytes.
@@ -33,13 +35,26 @@ public:
     };
     struct File {
         QByteArray bytes;
-        FileShape shape = FileShape::Convert; // what the check said
-        Stamp stamp;                          // taken before the bytes were read
+        FileShape shape = FileShape::Convert; // what the plan said
+        qint64 size = 0;                      // of the file, as read
+        // For AsIs without bytes: the lines' bytes are these of source.
+        std::shared_ptr<const InputFile> source = {};
+        qint64 copyStart = 0;
+        qint64 copyLength = 0;
+        Stamp stamp = {}; // taken before the bytes were read
     };
     // The stamp of what is at path now.
     static Stamp stampOf(const QString &path);
-    // check must be safe to call from another thread.
-    FileReadAhead(QStringList paths, std::function<FileShape(QByteArrayView)> check);
+    // plan gets all bytes of a file and a buffer for the bytes it writes
+    // (FileShape::Written), which no one else shares; it must be safe to
+    // call from another thread.
+    // With inPlace, a file that is not small is looked at where it lies
+    // (mapped), and not read into memory when its lines are its own bytes:
+    // it comes with source set, to be copied from the file. That pays only
+    // where the copy is the kernel's; elsewhere mapping costs more than
+    // reading.
+    using Plan = std::function<FilePlan(QByteArrayView file, QByteArray &written)>;
+    FileReadAhead(QStringList paths, Plan plan, bool inPlace = false);
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
@@ -60,11 +75,13 @@ private:
     };
 
     Outcome read(qsizetype index);
+    File planned(const QString &path, QByteArray &bytes, QByteArray &written);
     void readFiles();
 
     const QStringList m_paths;
-    const std::function<FileShape(QByteArrayView)> m_check;
-    std::vector<QByteArray> m_buffers;
+    const Plan m_plan;
+    const bool m_inPlace;
+    std::deque<QByteArray> m_buffers; // where they stay when more are added
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<Outcome> m_ready;

@@ -275,9 +275,14 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
-    // The check guesses that a file is read in the output's encoding; a file
+    // The plan guesses that a file is read in the output's encoding; a file
     // whose turn says otherwise is shaped again then.
-    FileReadAhead files(paths, [&output](QByteArrayView bytes) { return output.shapeOf(bytes); });
+    FileReadAhead files(
+        paths,
+        [&output](QByteArrayView bytes, QByteArray &written) {
+            return output.plan(bytes, written);
+        },
+        output.copiesInKernel());
     const bool readAtTurn = m_options.canChangeDuringRun();
     // Without commit() the output's temporary file goes and the old output
     // stays.
@@ -301,17 +306,26 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
                 if (isFileToMerge(path, &size)) {
                     file.emplace();
                     readFileBytes(path, file->bytes);
+                    file->size = file->bytes.size();
                     file->shape = output.shapeOf(file->bytes);
                 }
             }
-            appended.bytes = file ? file->bytes.size() : 0;
+            appended.bytes = file ? file->size : 0;
             if (!file)
                 return;
             if (answer.fileName)
                 output.appendLine(NameLine(path));
             appended.whole = namingFileInEncodingErrors(path, [&]() {
-                return &input == &outputCodec ? output.appendFile(file->bytes, file->shape)
-                                              : output.appendFile(file->bytes, input);
+                if (&input == &outputCodec)
+                    return output.appendFile(*file);
+                // Planned for the output's codec, the file may have come as
+                // its fixed bytes or as a part to copy: it is read as it is.
+                if (file->shape == FileShape::Written || file->source) {
+                    QByteArray raw;
+                    readFileBytes(path, raw);
+                    return output.appendFile(raw, input);
+                }
+                return output.appendFile(file->bytes, input);
             });
             if (appended.whole && answer.blankLine)
                 output.appendLine(kBlankLine);

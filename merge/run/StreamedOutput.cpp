@@ -3,17 +3,23 @@
 #include "merge/text/CodePageIdentity.h"
 #include "merge/text/Codec.h"
 #include "merge/text/CrLfLines.h"
+#include "merge/text/CrLfWriting.h"
 #include "merge/text/Exceptions.h"
 #include "merge/text/LineList.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
 // A big file goes to the writer in pieces of this size at most, a stop asked
 // for between them.
 constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
+// A file whose breaks need fixing is fixed in one pass into memory of its own
+// up to this size; a bigger one piece by piece as it is written, so that
+// memory never holds a big file twice.
+constexpr qsizetype kMostFixedAtOnce = qsizetype(64) << 20;
 
 } // namespace
 
@@ -107,21 +113,97 @@ bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
     return appendFile(file, shape, m_codec);
 }
 
+FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
+{
+    const QByteArrayView bytes = body(file, m_codec);
+    bool checkUtf8 = false;
+    switch (m_codec.encoding()) {
+    case Encoding::Utf8:
+        checkUtf8 = true;
+        break;
+    case Encoding::Unicode:
+    case Encoding::UnicodeBigEndian:
+        return {shapeOf(file), bytes};
+    case Encoding::Ansi:
+    case Encoding::Ascii:
+    case Encoding::Utf7:
+        if (!m_identity || !m_identity->roundTrips(bytes))
+            return {FileShape::Convert};
+        break;
+    }
+    // Most files are all one way or the other: a clean one is only checked,
+    // more cheaply than the writer checks as it goes.
+    if (isCrLfClean(bytes, UnitLayout::Byte)) {
+        if (checkUtf8 && !isWellFormedUtf8(bytes))
+            return {FileShape::Convert};
+        return {FileShape::AsIs, bytes};
+    }
+    const auto pieceByPiece = [&]() -> FilePlan {
+        if (checkUtf8 && !isWellFormedUtf8(bytes))
+            return {FileShape::Convert};
+        return {FileShape::FixBreaks};
+    };
+    if (bytes.size() > kMostFixedAtOnce)
+        return pieceByPiece();
+    try {
+        // Emptied first, so that growing it copies nothing.
+        if (!written.isDetached())
+            written = QByteArray();
+        written.resize(0);
+        written.resize(crLfRoom(bytes.size()));
+    } catch (const std::bad_alloc &) {
+        // No room for the fixed bytes.
+        written = QByteArray();
+        return pieceByPiece();
+    }
+    const CrLfWritten lines = writeCrLfLines(bytes, checkUtf8, written.data());
+    if (!lines.wellFormed)
+        return {FileShape::Convert};
+    if (lines.clean)
+        return {FileShape::AsIs, bytes};
+    written.resize(lines.size);
+    return {FileShape::Written};
+}
+
+bool StreamedOutput::appendFile(const FileReadAhead::File &file)
+{
+    if (file.shape == FileShape::Written)
+        return writePieces(file.bytes, file.bytes);
+    if (!file.source)
+        return appendFile(file.bytes, file.shape);
+    for (qint64 done = 0; done < file.copyLength;) {
+        const qint64 part = std::min<qint64>(file.copyLength - done, kStopCheckBytes);
+        m_file.copyFrom(file.source, file.copyStart + done, part);
+        done += part;
+        if (m_stop.stop_requested())
+            return false;
+    }
+    return true;
+}
+
+bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const QByteArrayView part = bytes.first(std::min(bytes.size(), kStopCheckBytes));
+        bytes = bytes.sliced(part.size());
+        // Copying a short piece costs less than keeping the file for it.
+        if (part.size() >= 65536)
+            m_file.write(owner, part);
+        else
+            m_file.write(part);
+        if (m_stop.stop_requested())
+            return false;
+    }
+    return true;
+}
+
 bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const Codec &input)
 {
     const QByteArrayView bytes = body(file, input);
     bool stopped = false;
-    // Copying a short piece costs less than keeping the file for it.
     const auto write = [this, &file, &stopped](QByteArrayView piece) {
-        while (!piece.isEmpty() && !stopped) {
-            const QByteArrayView part = piece.first(std::min(piece.size(), kStopCheckBytes));
-            piece = piece.sliced(part.size());
-            if (part.size() >= 65536)
-                m_file.write(file, part);
-            else
-                m_file.write(part);
-            stopped = m_stop.stop_requested();
-        }
+        if (!stopped)
+            stopped = !writePieces(file, piece);
     };
     switch (shape) {
     case FileShape::AsIs:
@@ -129,6 +211,9 @@ bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const C
         return !stopped;
     case FileShape::FixBreaks:
         forEachCrLfPiece(bytes, layout(input), write);
+        return !stopped;
+    case FileShape::Written:
+        write(file);
         return !stopped;
     case FileShape::Convert:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/run/FileReadAhead.h"
 #include "merge/run/FileShape.h"
 #include "merge/run/WriteBehindFile.h"
 #include "merge/text/OutputTarget.h"
@@ -22,7 +23,8 @@ class CodePageIdentity;
 // line and saving the list (SaveToFile) would give. A file whose bytes come
 // back unchanged through the codec (well-formed UTF-8, any UTF-16, a code-page
 // file without undecodable bytes) is copied with only its line breaks made
-// CR LF; any other is decoded and encoded again line by line.
+// CR LF (or straight from the file by the kernel, when it needs none); any
+// other is decoded and encoded again line by line.
 class StreamedOutput {
 public:
     // Creates the temporary file beside the target and writes the codec's mark.
@@ -52,6 +54,17 @@ public:
     // another codec is always converted. Safe to call from any thread.
     FileShape shapeOf(QByteArrayView bytes) const;
     FileShape shapeOf(QByteArrayView bytes, const Codec &input) const;
+    // What the read-ahead makes of a file, on its thread: shapeOf(file), and
+    // where the lines' bytes lie in it when they can be copied; and for a
+    // file in a one-byte encoding whose line breaks need fixing, the fixed
+    // bytes themselves, written into written (FileShape::Written) in the
+    // one pass that also checks them.
+    FilePlan plan(QByteArrayView file, QByteArray &written) const;
+    // A file as the read-ahead gave it, planned with plan().
+    bool appendFile(const FileReadAhead::File &file);
+    // Whether a file handed over as a part of itself to copy costs less than
+    // one read into memory: the kernel copies it without moving the bytes.
+    bool copiesInKernel() const { return m_file.copiesInKernel(); }
     // Replaces the target with the complete output.
     void commit();
 
@@ -64,6 +77,10 @@ private:
     TextEncoder m_encoder;
     QByteArray m_encoded;
 
+    // Writes the bytes in pieces, asking for a stop between them; false
+    // when a stop ended it part-way. Long pieces are written straight from
+    // owner, which holds them.
+    bool writePieces(const QByteArray &owner, QByteArrayView bytes);
     // The bytes past input's mark, in whole code units.
     static QByteArrayView body(QByteArrayView bytes, const Codec &input);
     static UnitLayout layout(const Codec &codec);

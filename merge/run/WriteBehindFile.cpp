@@ -60,6 +60,21 @@ void WriteBehindFile::write(const QByteArray &owner, QByteArrayView slice)
     queue({owner, slice, false});
 }
 
+void WriteBehindFile::copyFrom(std::shared_ptr<const InputFile> source, qint64 offset,
+                               qint64 length)
+{
+    if (!m_writer.joinable()) {
+        m_file.copyFrom(source->descriptor(), offset, length, source->path());
+        return;
+    }
+    if (length == 0)
+        return;
+    sendCurrent();
+    // A copy counts as what it copies, so that the writer lags no further
+    // behind, and no more files are held open, than with bytes.
+    queue({{}, {}, false, std::move(source), offset, length});
+}
+
 void WriteBehindFile::commit()
 {
     if (m_writer.joinable()) {
@@ -94,11 +109,10 @@ void WriteBehindFile::queue(Block block)
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&]() {
-            return m_failure || m_queuedBytes == 0
-                   || m_queuedBytes + block.slice.size() <= kMostQueued;
+            return m_failure || m_queuedBytes == 0 || m_queuedBytes + block.size() <= kMostQueued;
         });
         if (!m_failure) {
-            m_queuedBytes += block.slice.size();
+            m_queuedBytes += block.size();
             m_blocks.push_back(std::move(block));
         }
     }
@@ -123,14 +137,18 @@ void WriteBehindFile::writeBlocks()
         std::exception_ptr failure;
         if (!discard) {
             try {
-                m_file.writeUnbuffered(block.slice);
+                if (block.source)
+                    m_file.copyFrom(block.source->descriptor(), block.offset, block.length,
+                                    block.source->path());
+                else
+                    m_file.writeUnbuffered(block.slice);
             } catch (...) {
                 failure = std::current_exception();
             }
         }
         {
             std::lock_guard lock(m_mutex);
-            m_queuedBytes -= block.slice.size();
+            m_queuedBytes -= block.size();
             if (failure && !m_failure)
                 m_failure = failure;
             if (block.reusable)

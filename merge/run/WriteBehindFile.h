@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/text/AtomicFile.h"
+#include "merge/text/InputFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -31,6 +33,11 @@ public:
     // Writes slice, which lies inside owner, without copying it; owner is
     // kept (shared) until then.
     void write(const QByteArray &owner, QByteArrayView slice);
+    // Writes length bytes of source from offset on, copied by the kernel
+    // (AtomicFile::copyFrom); source is kept open until then.
+    void copyFrom(std::shared_ptr<const InputFile> source, qint64 offset, qint64 length);
+    // Whether copyFrom is a copy by the kernel, which costs little.
+    bool copiesInKernel() const { return m_file.copiesInKernel(); }
     // Waits for every write, then replaces the target.
     void commit();
 
@@ -39,6 +46,12 @@ private:
         QByteArray owner;
         QByteArrayView slice;
         bool reusable = false;
+        // Instead of a slice, a part of a file to copy.
+        std::shared_ptr<const InputFile> source = {};
+        qint64 offset = 0;
+        qint64 length = 0;
+
+        qint64 size() const { return source ? length : slice.size(); }
     };
 
     void queue(Block block);

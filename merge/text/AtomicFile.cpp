@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -16,6 +17,37 @@
 namespace {
 
 constexpr qsizetype kBufferSize = qsizetype(1) << 20;
+// A copy by the kernel is asked for in parts of at most this size, as a
+// write of more than 2 GiB would be.
+constexpr qint64 kMostCopied = qint64(1) << 30;
+// A copy through memory reads and writes pieces that stay in the
+// processor's cache, as cat does.
+constexpr qint64 kCopyPiece = qint64(128) << 10;
+// File systems without a number in linux/magic.h.
+constexpr decltype(statfs::f_type) kBcachefsMagic = 0xCA451A4E;
+constexpr decltype(statfs::f_type) kZfsMagic = 0x2FC12FC1;
+
+// Whether the kernel copies into the file open at fd without moving the
+// bytes through the processor: the file system shares blocks between files
+// (btrfs, XFS, bcachefs, ZFS) or the server copies (NFS, SMB).
+bool sharesBlocks(int fd)
+{
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0)
+        return false;
+    switch (system.f_type) {
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case kBcachefsMagic:
+    case kZfsMagic:
+    case NFS_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 constexpr int kMaxLinkDepth = 40;
 
 QByteArray folderOf(const QByteArray &path)
@@ -60,6 +92,7 @@ AtomicFile::AtomicFile(const OutputTarget &target)
     m_buffer.reserve(kBufferSize);
     if (m_standardOutput) {
         m_fd = STDOUT_FILENO;
+        m_sharesBlocks = sharesBlocks(m_fd);
         return;
     }
     m_finalPath = pathBytes(target.path);
@@ -67,6 +100,7 @@ AtomicFile::AtomicFile(const OutputTarget &target)
     m_folder = folderOf(m_finalPath);
     if (target.namedTemporary || !openUnnamed())
         openNamed();
+    m_sharesBlocks = sharesBlocks(m_fd);
     if (m_replacing) {
         struct stat status {};
         if (::stat(m_finalPath.constData(), &status) == 0) {
@@ -219,6 +253,43 @@ void AtomicFile::writeUnbuffered(QByteArrayView bytes)
 {
     flushBuffer();
     writeFully(bytes.data(), bytes.size());
+}
+
+void AtomicFile::copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath, Copy way)
+{
+    flushBuffer();
+    if (way == Copy::Fastest)
+        way = m_sharesBlocks ? Copy::ByKernel : Copy::ThroughMemory;
+    off_t from = offset;
+    while (length > 0 && way == Copy::ByKernel) {
+        const ssize_t copied = ::copy_file_range(fd, &from, m_fd, nullptr,
+                                                 std::size_t(std::min(length, kMostCopied)), 0);
+        if (copied > 0) {
+            length -= copied;
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+            throw EWriteError(m_targetPath, errno);
+        // Refused, or the file cut short: through memory, which tells which.
+        break;
+    }
+    QByteArray piece;
+    while (length > 0) {
+        piece.resize(qsizetype(std::min<qint64>(length, kCopyPiece)));
+        const ssize_t got = ::pread(fd, piece.data(), std::size_t(piece.size()), from);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EFOpenError(sourcePath, errno);
+        // The file has lost bytes since they were checked.
+        if (got == 0)
+            throw EFOpenError(sourcePath, ENODATA);
+        writeFully(piece.constData(), got);
+        from += got;
+        length -= got;
+    }
 }
 
 void AtomicFile::commit()

@@ -34,6 +34,19 @@ public:
     void write(QByteArrayView bytes);
     // Writes what is buffered, then bytes, without copying them.
     void writeUnbuffered(QByteArrayView bytes);
+    // How copyFrom moves the bytes. The kernel's copy (copy_file_range) is
+    // the fastest where the file system shares the blocks or copies on its
+    // server; elsewhere (ext4, tmpfs) it costs more than reading and writing.
+    enum class Copy { Fastest, ByKernel, ThroughMemory };
+    // Writes what is buffered, then length bytes of the file open at fd from
+    // offset on; where the kernel refuses to copy them (another file system,
+    // a pipe, a file opened for appending, an old kernel), through memory.
+    // EWriteError as for write(); EFOpenError(sourcePath, ...) when the file
+    // cannot be read or has become shorter.
+    void copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath,
+                  Copy way = Copy::Fastest);
+    // Whether Copy::Fastest is the kernel's copy here.
+    bool copiesInKernel() const { return m_sharesBlocks; }
     // Writes what is buffered, makes it durable when it replaces a file,
     // closes and renames over the target. EWriteError when the data cannot
     // be made durable, EFCreateError when the rename is refused.
@@ -58,4 +71,5 @@ private:
     bool m_replacing = false; // a file is there to be replaced
     bool m_standardOutput = false;
     bool m_committed = false;
+    bool m_sharesBlocks = false; // the output's file system does
 };

@@ -1,5 +1,6 @@
 #include "merge/text/CrLfLines.h"
 
+#include "merge/text/CrLfMasks.h"
 #include "merge/text/SimdDispatch.h"
 
 #include <array>
@@ -40,15 +41,6 @@ template<> struct Units<UnitLayout::Utf16Be> {
         return Units<UnitLayout::Utf16Le>::at(p, i);
     }
 };
-
-// Bit k of each mask tells whether unit k of a block of 64 is CR, LF or NUL.
-struct BlockMasks {
-    std::uint64_t cr, lf, nul;
-};
-
-// Masks are found for this many blocks at a time, so that the processor-
-// specific code is called once per 4,096 units, not once per block.
-constexpr qsizetype kBlocksPerBatch = 64;
 
 template<UnitLayout L> void scalarMasks(const char *p, qsizetype units, BlockMasks &masks)
 {
@@ -305,6 +297,18 @@ constexpr std::array<WayNeeds<BreakScan>, 4> breakScans = {{
 }};
 
 } // namespace
+
+qsizetype byteBatchMasks(const char *p, qsizetype start, qsizetype n, BreakScan scan,
+                         BlockMasks *masks)
+{
+    return batchMasks<UnitLayout::Byte>(p, start, n, batchFunction<UnitLayout::Byte>(scan), masks);
+}
+
+BreakScan fastestBreakScan()
+{
+    static const BreakScan fastest = fastestWay(breakScans);
+    return fastest;
+}
 
 bool isSupported(BreakScan scan)
 {

@@ -56,7 +56,7 @@ QByteArray readFileBytes(const QString &path)
     return bytes;
 }
 
-void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done)
+int openFileToRead(const QString &path)
 {
     // Not blocking, so that a FIFO or a device is refused instead of waited on.
     const QByteArray name = pathBytes(path);
@@ -73,26 +73,44 @@ void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError(path, errno);
+    struct stat status {};
+    int refusal = 0;
+    if (::fstat(fd, &status) != 0)
+        refusal = errno;
+    else if (S_ISDIR(status.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(status.st_mode))
+        refusal = EINVAL;
+    if (refusal != 0) {
+        ::close(fd);
+        throw EFOpenError(path, refusal);
+    }
+    return fd;
+}
+
+void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done)
+{
+    const int fd = openFileToRead(path);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         throw EFOpenError(path, errno);
-    if (S_ISDIR(status.st_mode))
-        throw EFOpenError(path, EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throw EFOpenError(path, EINVAL);
+    readFileBytes(fd, status.st_size, path, bytes, done);
+}
 
+void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes,
+                   std::atomic<qint64> *done)
+{
     translateOutOfMemory([&]() {
         // Resizing a shared array would copy what it holds.
         if (!bytes.isDetached())
             bytes = QByteArray();
         // One byte more than the size, so that reaching the end is seen
         // without a second allocation; the file may still grow meanwhile.
-        bytes.resize(qsizetype(status.st_size) + 1);
+        bytes.resize(qsizetype(size) + 1);
         qsizetype filled = 0;
         for (;;) {
             if (filled == bytes.size())

@@ -31,3 +31,12 @@ QByteArray readFileBytes(const QString &path);
 // When given, done counts the bytes read so far, for another thread to show
 // how far a big file is.
 void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done = nullptr);
+// The same from fd, open for reading on the regular file at path, of size
+// bytes when it was looked at; EFOpenError(path, errno) when reading fails.
+void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes,
+                   std::atomic<qint64> *done = nullptr);
+// Opens the regular file at path for reading, waiting for another program's
+// lease on it but never for a FIFO or a device: EFOpenError(path, errno)
+// when it cannot, EISDIR for a folder, EINVAL for anything else that is no
+// regular file. The caller closes the descriptor.
+int openFileToRead(const QString &path);

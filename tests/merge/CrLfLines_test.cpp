@@ -1,5 +1,7 @@
 #include "merge/text/CrLfLines.h"
+#include "merge/text/CrLfWriting.h"
 #include "merge/text/LineList.h"
+#include "merge/text/Utf8Validation.h"
 #include "support/QtPrinters.h"
 
 #include <QString>
@@ -54,6 +56,28 @@ QByteArray laidOut(const QByteArray &ascii, UnitLayout layout)
     return out;
 }
 
+// The one-pass writer gives the pieces' bytes, writing nothing for a clean
+// text, and finds the text well-formed UTF-8 exactly when it is.
+void expectWrittenAsPieces(const QByteArray &text, BreakScan scan)
+{
+    QByteArray pieces;
+    forEachCrLfPiece(text, UnitLayout::Byte, scan,
+                     [&pieces](QByteArrayView piece) { pieces += piece; });
+    const bool wellFormed = isWellFormedUtf8(text, Utf8Check::Scalar);
+    for (const bool checkUtf8 : {false, true}) {
+        QByteArray out(crLfRoom(text.size()), Qt::Uninitialized);
+        const CrLfWritten written = writeCrLfLines(text, checkUtf8, out.data(), scan);
+        const std::string where = (checkUtf8 ? "checked: " : "") + text.toHex(' ').toStdString();
+        ASSERT_EQ(written.wellFormed, wellFormed || !checkUtf8) << where;
+        if (!written.wellFormed)
+            continue;
+        ASSERT_EQ(written.clean, pieces == text) << where;
+        if (!written.clean) {
+            ASSERT_EQ(out.first(written.size), pieces) << where;
+        }
+    }
+}
+
 // The way being tested gives the lines' bytes, and calls the text clean
 // exactly when those are the text itself.
 void expectPiecesAsLines(const QByteArray &text, UnitLayout layout, BreakScan scan)
@@ -64,6 +88,8 @@ void expectPiecesAsLines(const QByteArray &text, UnitLayout layout, BreakScan sc
     ASSERT_EQ(out, expected) << "layout " << int(layout) << ": " << text.toHex(' ').toStdString();
     ASSERT_EQ(isCrLfClean(text, layout, scan), expected == text)
         << "layout " << int(layout) << ": " << text.toHex(' ').toStdString();
+    if (layout == UnitLayout::Byte)
+        expectWrittenAsPieces(text, scan);
 }
 
 // Each way is its own case, named after it; one this processor lacks skips.
@@ -139,6 +165,36 @@ TEST_P(CrLfPieces, randomTextsGiveTheLinesBytes)
         expectPiecesAsLines(laidOut(text, layout), layout, GetParam());
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The one-pass writer checks UTF-8 in pieces of its own: a character cut by
+// the end of a piece, well-formed or not, and every other flaw there, is
+// judged as in one piece. Each line has a lone LF, so that bytes are written
+// all the way.
+TEST_P(CrLfPieces, writerJudgesUtf8CutAtEveryPieceEdge)
+{
+    const QByteArray characters[] = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9",
+                                     "\xE4\xB8",     "\xF0\x9F\x98",     "\x80\x80\x80\x80",
+                                     "\xED\xA0\x80", "\xC0\xAF",         "\xF4\x90\x80\x80"};
+    QByteArray lines;
+    while (lines.size() < 12300)
+        lines += "\xE4\xB8\xAD\xE6\x96\x87 line\n";
+    for (const QByteArray &character : characters) {
+        for (const qsizetype edge : {4096, 8192, 12288}) {
+            for (qsizetype at = edge - 5; at < edge + 2; ++at) {
+                QByteArray text = lines.first(at);
+                // Where the cut would fall inside a character of the lines.
+                while (!text.isEmpty() && (std::uint8_t(text.back()) & 0xC0) == 0x80)
+                    text.chop(1);
+                if (!text.isEmpty() && std::uint8_t(text.back()) >= 0xC0)
+                    text.chop(1);
+                text += QByteArray(at - text.size(), 'x') + character + "\nabc\n";
+                expectWrittenAsPieces(text, GetParam());
+                if (HasFatalFailure())
+                    return;
+            }
+        }
     }
 }
 

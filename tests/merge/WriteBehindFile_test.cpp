@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -39,6 +40,17 @@ QByteArray pattern(qsizetype size, std::uint32_t seed)
     return bytes;
 }
 
+// A file in folder that holds bytes, open for a copy.
+std::shared_ptr<const InputFile> inputFile(const QTemporaryDir &folder, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(QString::number(qHash(bytes)));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    return std::make_shared<const InputFile>(path);
+}
+
 class WriteBehindFileTest : public ::testing::Test {
 protected:
     QString target() const { return m_dir.filePath(QStringLiteral("out.txt")); }
@@ -49,8 +61,11 @@ protected:
 TEST_F(WriteBehindFileTest, copiedAndSharedPiecesComeOutInTheOrderWritten)
 {
     // Small copies that fill blocks, shared slices alone and beyond what the
-    // writer may lag behind, and a shared array changed after it was given.
+    // writer may lag behind, a shared array changed after it was given, and
+    // parts of files.
     QByteArray expected;
+    QTemporaryDir inputs;
+    ASSERT_TRUE(inputs.isValid());
     {
         WriteBehindFile file(target());
         std::uint32_t seed = 1;
@@ -60,7 +75,9 @@ TEST_F(WriteBehindFileTest, copiedAndSharedPiecesComeOutInTheOrderWritten)
             QByteArray owner = pattern(size + 10, ++seed);
             const QByteArrayView slice = QByteArrayView(owner).sliced(5, size);
             expected += slice;
-            if (seed % 2)
+            if (seed % 3 == 0)
+                file.copyFrom(inputFile(inputs, owner), 5, size);
+            else if (seed % 2)
                 file.write(slice);
             else
                 file.write(owner, slice);
@@ -103,18 +120,24 @@ TEST_F(WriteBehindFileTest, refusedWriteIsReportedAndKeepsTheOldFile)
     old.write("old bytes");
     old.close();
     const QString path = target();
-    for (const bool shared : {false, true}) {
-        const int code = inChild([&path, shared]() {
+    QTemporaryDir inputs;
+    ASSERT_TRUE(inputs.isValid());
+    const QByteArray piece = pattern(300'000, 3);
+    const std::shared_ptr<const InputFile> input = inputFile(inputs, piece);
+    enum class Way { Copied, Shared, FromFile };
+    for (const Way way : {Way::Copied, Way::Shared, Way::FromFile}) {
+        const int code = inChild([&]() {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{65536, 65536};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 2;
             try {
                 WriteBehindFile file(path);
-                const QByteArray piece = pattern(300'000, 3);
                 for (int i = 0; i < 200; ++i) {
-                    if (shared)
+                    if (way == Way::Shared)
                         file.write(piece, piece);
+                    else if (way == Way::FromFile)
+                        file.copyFrom(input, 0, piece.size());
                     else
                         file.write(piece);
                 }
@@ -126,7 +149,7 @@ TEST_F(WriteBehindFileTest, refusedWriteIsReportedAndKeepsTheOldFile)
             }
             return 1;
         });
-        EXPECT_EQ(code, 42) << (shared ? "shared" : "copied");
+        EXPECT_EQ(code, 42) << "way " << int(way);
         EXPECT_EQ(readAll(target()), QByteArray("old bytes"));
         EXPECT_EQ(entriesOf(m_dir), QStringList{QStringLiteral("out.txt")});
     }
