@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, ChapterOrderTest,
     ::testing::Values(
         LocaleOrder{"zh_CN",
-                    {u"序章.txt"_qs,         u"楔子 风起.txt"_qs,    u"第0章.txt"_qs,
+                    {u"楔子 风起.txt"_qs,    u"序章.txt"_qs,         u"第0章.txt"_qs,
                      u"第1章.txt"_qs,        u"第01章.txt"_qs,       u"第１章.txt"_qs,
                      u"第一章.txt"_qs,       u"第1章 上.txt"_qs,     u"第二章.txt"_qs,
                      u"第3回.txt"_qs,        u"第十章.txt"_qs,       u"第十一章.txt"_qs,
