@@ -76,6 +76,11 @@ private:
     void appendFileRow(const FileRow &row);
     FileRow fileRowAt(int r) const;
 
+    // order of the list
+    void miSortByNameClick();
+    void miSortByNameDescClick();
+    void sortRowsByName(bool descending);
+
     // options
     void LoadOptions();
     void chkKeepOnTopClick();
@@ -101,6 +106,8 @@ private:
     QMenu *pm1 = nullptr;
     QAction *miDelete = nullptr;
     QAction *miClean = nullptr;
+    QAction *miSortByName = nullptr;
+    QAction *miSortByNameDesc = nullptr;
     QAction *miAngel = nullptr;
     QAction *mniWangwang = nullptr;
     QGroupBox *grp1 = nullptr;
