@@ -42,6 +42,9 @@ public:
 
     // The steps of one drop, items in drop order.
     void WMDropFiles(const QList<QUrl> &droppedItems);
+    // Files a later start of the program handed over: the window comes
+    // forward and takes them as a drop; none only bring it forward.
+    void takeHandedFiles(const QList<QUrl> &items);
 
     // The first show runs FormShow just before the window appears.
     void setVisible(bool visible) override;
