@@ -96,12 +96,12 @@ bool SingleInstance::listen()
                 takeConnection(socket);
         });
     }
-    if (m_server->isListening() || m_server->listen(m_name))
+    if (m_server->isListening())
         return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Someone answering means a window is open; a socket nobody answers on
-    // was left by one that crashed.
+    // Asked first: with the socket closed to others, Qt makes it elsewhere
+    // and renames it into place, over any socket of that name. Someone
+    // answering means a window is open; a socket nobody answers on was left
+    // by one that crashed.
     QLocalSocket probe;
     probe.connectToServer(m_name);
     if (probe.waitForConnected(1000))
