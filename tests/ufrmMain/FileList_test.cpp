@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringList{QStringLiteral("1"), QStringLiteral("3")}, 2}),
     [](const ::testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
 
-TEST_F(FileListTest, rightClickShowsTheEntriesInOrder)
+TEST_F(FileListTest, rightClickShowsDeleteThenClearFirst)
 {
     listFiles(2);
     rightClickRow(2);
