@@ -18,8 +18,9 @@ const QByteArray Answer = QByteArrayLiteral("ok\n");
 // peer that sends more is not a later start of ours.
 constexpr qsizetype MessageLimit = 64 * 1024 * 1024;
 
-// The socket is closed to others by its mode already; this also refuses a
-// peer of another user that reaches it some other way (root, for one).
+// Whether the other end runs as our user. The listener's socket is closed to
+// others by its mode already; this also refuses a peer of another user that
+// reaches it some other way (root, for one).
 bool peerIsThisUser(const QLocalSocket *socket)
 {
     ucred peer{};
@@ -68,7 +69,10 @@ bool SingleInstance::handOver(const QList<QUrl> &files, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
+    // Our files' names go only to a listener of our own: without a runtime
+    // folder the socket lies in the shared temporary folder, where another
+    // user could have made one of the name first.
+    if (!socket.waitForConnected(timeoutMs) || !peerIsThisUser(&socket))
         return false;
     QByteArray message = Greeting;
     for (const QUrl &file : files) {

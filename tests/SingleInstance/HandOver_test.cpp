@@ -13,9 +13,14 @@
 
 #include <cstring>
 
+#include <csignal>
+
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +119,56 @@ TEST_F(HandOverTest, theSocketIsClosedToOtherUsers)
     if (result == Unprivileged::Unavailable || result == Unprivileged::Unreachable)
         GTEST_SKIP() << unprivilegedSkipReason(result, m_dir.path());
     EXPECT_EQ(result, Unprivileged::Passed);
+}
+
+// A listener of another user, such as one made first under the name in a
+// shared folder, gets no names even when it answers as ours would.
+TEST_F(HandOverTest, filesAreNotHandedToAListenerOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can listen as another user";
+    const QString shared = m_dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(m_dir.bytes().constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(shared + QStringLiteral("/instance"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(77);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+            || ::listen(fd, 1) != 0)
+            ::_exit(78);
+        (void)!::write(ready[1], "r", 1);
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char buffer[4096];
+        const ssize_t got = ::read(peer, buffer, sizeof buffer);
+        (void)!::write(peer, "ok\n", 3);
+        ::_exit(got > 0 ? 1 : 0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!listening) {
+        ::waitpid(child, nullptr, 0);
+        GTEST_SKIP() << "the user nobody cannot listen here";
+    }
+
+    SingleInstance later(QFile::decodeName(path));
+    EXPECT_FALSE(later.handOver({QUrl::fromLocalFile(QStringLiteral("/secret/a.txt"))}));
+    int status = 0;
+    ::kill(child, SIGTERM);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Killed while waiting for a message that never came, not ended after reading one.
+    EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0);
 }
 
 TEST_F(HandOverTest, anUnknownOptionEndsTheStartWithTwo)
