@@ -81,7 +81,8 @@ TEST_F(HandedFilesTest, filesOfALaterStartAreListedAsADropWouldList)
     ASSERT_EQ(runSecondStart({"第2章.txt", "./第1章.RTF", "notes.doc", "第3章.txt"}, dir.path(),
                              dir.filePath(QStringLiteral("instance"))),
               0);
-    QTRY_COMPARE(sg->RowCount(), 3);
+    // The hand-over arrives queued: waited for, and a miss fails the test.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sg->RowCount() == 3; })) << sg->RowCount();
     EXPECT_EQ(column(1), (QStringList{QStringLiteral("第2章.txt"), QStringLiteral("第1章.RTF")}));
     EXPECT_EQ(column(2), (QStringList{QStringLiteral("1.50 KB"), QStringLiteral("0.00 KB")}));
     EXPECT_EQ(column(3), QStringList(2, dir.path() + QLatin1Char('/')));
@@ -98,7 +99,7 @@ TEST_F(HandedFilesTest, aMinimizedWindowComesBackAndKeepsItsList)
     lblMsg->setText(QStringLiteral("提示:"));
 
     ASSERT_EQ(runSecondStart({}, dir.path(), dir.filePath(QStringLiteral("instance"))), 0);
-    QTRY_VERIFY(!window->isMinimized());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isMinimized(); }));
     EXPECT_EQ(column(1), QStringList{QStringLiteral("a.txt")});
     // Nothing handed over is no drop: the status line stays.
     EXPECT_EQ(lblMsg->text(), QStringLiteral("提示:"));

@@ -106,10 +106,10 @@ TEST_F(SortByNameTest, chaptersTakeTheirOrderAndKeepTheirNumbersAsADragDoes)
 
     // Through the menu as a user opens it.
     pm1->popup(sg->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pm1->isVisible(); }));
     QTest::mouseClick(pm1, Qt::LeftButton, Qt::NoModifier,
                       pm1->actionGeometry(miSortByName).center());
-    QTRY_VERIFY(!pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !pm1->isVisible(); }));
 
     // 番外 has no number: after the chapters in pinyin, before them by code point.
     QStringList names = column(1);
