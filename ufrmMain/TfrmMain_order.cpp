@@ -21,7 +21,7 @@ void TfrmMain::sortRowsByName(bool descending)
     for (int r = 1; r < sg->RowCount(); ++r)
         names.append(sg->Cells(1, r));
     // The user's collation is read anew, as duplicate removal reads it.
-    const QList<int> positions = NaturalOrder().order(names, descending);
+    const QList<int> positions = NaturalOrder().positionsInOrder(names, descending);
     QList<int> newOrder;
     newOrder.reserve(positions.size());
     for (const int position : positions)

@@ -285,7 +285,7 @@ int NaturalOrder::compare(QStringView a, QStringView b) const
     return compareKeys(keyOf(a), keyOf(b));
 }
 
-QList<int> NaturalOrder::order(const QStringList &names, bool descending) const
+QList<int> NaturalOrder::positionsInOrder(const QStringList &names, bool descending) const
 {
     QList<Key> keys;
     keys.reserve(names.size());
@@ -308,7 +308,7 @@ void sortByFileName(QStringList &paths, const NaturalOrder &order)
         names.append(path.mid(path.lastIndexOf(u'/') + 1));
     QStringList sorted;
     sorted.reserve(paths.size());
-    for (const int position : order.order(names))
+    for (const int position : order.positionsInOrder(names))
         sorted.append(paths[position]);
     paths = std::move(sorted);
 }

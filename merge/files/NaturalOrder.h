@@ -52,7 +52,7 @@ public:
     // The positions of names in the order they go, each name's key taken
     // once; descending reverses it, names that compare equal keep their order
     // either way.
-    QList<int> order(const QStringList &names, bool descending = false) const;
+    QList<int> positionsInOrder(const QStringList &names, bool descending = false) const;
 
     struct Key;
 

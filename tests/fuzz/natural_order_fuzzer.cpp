@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 }
             }
         }
-        const QList<int> sorted = order->order(names);
+        const QList<int> sorted = order->positionsInOrder(names);
         for (int i = 0; i + 1 < 3; ++i)
             FUZZ_CHECK(c[sorted[i]][sorted[i + 1]] <= 0);
     }

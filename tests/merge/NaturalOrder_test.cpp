@@ -38,10 +38,10 @@ TEST_P(ChapterOrderTest, sortsShuffledChaptersAsAReaderWould)
     for (qsizetype i = 0; i < shuffled.size() / 2; ++i)
         shuffled.move(i, shuffled.size() - 1);
 
-    EXPECT_EQ(inOrder(shuffled, order.order(shuffled)), expected);
+    EXPECT_EQ(inOrder(shuffled, order.positionsInOrder(shuffled)), expected);
     QStringList descending = expected;
     std::reverse(descending.begin(), descending.end());
-    EXPECT_EQ(inOrder(shuffled, order.order(shuffled, true)), descending);
+    EXPECT_EQ(inOrder(shuffled, order.positionsInOrder(shuffled, true)), descending);
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(order.compare(expected[i], expected[i]), 0) << expected[i].toStdString();
         for (qsizetype j = i + 1; j < expected.size(); ++j) {
