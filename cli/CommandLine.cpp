@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "merge/files/NaturalOrder.h"
 #include "merge/text/Exceptions.h"
 #include "merge/text/FilePath.h"
 
@@ -159,6 +160,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (!takeValue())
                 return failedUsage(QStringLiteral("option '%1' needs a list file").arg(option));
             lists.append(value);
+        } else if (option == u"--sort") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs an order (name)").arg(option));
+            if (value != u"name")
+                return failedUsage(QStringLiteral("unknown order '%1' (use: name)").arg(value));
+            result.sortByName = true;
         } else if (option == u"-0" || option == u"--null") {
             if (!flag(nullSeparated))
                 return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
@@ -188,6 +195,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                         systemErrorText(error)));
         appendListedNames(bytes, nullSeparated, result.files);
     }
+    if (result.sortByName)
+        sortByFileName(result.files, NaturalOrder());
     return result;
 }
 
@@ -227,6 +236,11 @@ QString CommandLine::helpText()
         "                           lines are skipped. May be given more than once\n"
         "  -0, --null               names in every LIST end with a NUL byte instead\n"
         "                           (find -print0); nothing else is dropped\n"
+        "      --sort name          merge all files in the order of their names, as a\n"
+        "                           reader orders chapters: numbers by value (2 before\n"
+        "                           10, 第二章 before 第十章), the rest in the order of\n"
+        "                           your language; names that start with 序章, 楔子,\n"
+        "                           前言, Prologue or Preface come first\n"
         "  -h, --help               show this help\n"
         "      --version            show the version\n"
         "\n"
@@ -258,6 +272,10 @@ QString CommandLine::helpText()
         "                           可以给出多次\n"
         "  -0, --null               所有列表中的文件名以 NUL 字节结束 (find -print0),\n"
         "                           文件名不作其他删减\n"
+        "      --sort name          按文件名排序后合并所有文件, 像读者排章节那样: 数字按\n"
+        "                           数值 (2 在 10 前, 第二章在第十章前), 其余按您的语言\n"
+        "                           排序; 以序章、楔子、前言、Prologue 或 Preface 开头的\n"
+        "                           文件名排在最前\n"
         "  -h, --help               显示本帮助\n"
         "      --version            显示版本\n"
         "\n"

@@ -15,9 +15,12 @@ struct CommandLine {
     bool addFileName = false;
     bool addBlankLine = false;
     bool removeDuplicates = false;
+    // --sort name: the files in the natural order of their names.
+    bool sortByName = false;
     QString output;
     // The FILE arguments, then the names read from each --files-from list in
-    // turn; paths as pathFromBytes gives them.
+    // turn (with --sort name, all of them in the natural order of their
+    // names); paths as pathFromBytes gives them.
     QStringList files;
 
     // arguments without the program name. Reads the --files-from lists, so

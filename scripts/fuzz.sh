@@ -39,11 +39,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp':print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# Runs of each target in the smoke test: those that write files each time
-# are slower and get fewer.
+# Runs of each target in the smoke test: those that write files each time,
+# or make collation keys for three names in two locales, are slower and get
+# fewer.
 smoke_runs() {
   case "$1" in
-    encode | ini | merge_output) echo 4000 ;;
+    encode | ini | merge_output | natural_order) echo 4000 ;;
     *) echo 20000 ;;
   esac
 }

@@ -176,10 +176,16 @@ void TfrmMain::createControls()
     miDelete->setObjectName(QStringLiteral("miDelete"));
     miClean = pm1->addAction(QStringLiteral("清空全部记录"));
     miClean->setObjectName(QStringLiteral("miClean"));
+    miSortByName = pm1->addAction(QStringLiteral("按文件名排序"));
+    miSortByName->setObjectName(QStringLiteral("miSortByName"));
+    miSortByNameDesc = pm1->addAction(QStringLiteral("按文件名倒序"));
+    miSortByNameDesc->setObjectName(QStringLiteral("miSortByNameDesc"));
     sg->setPopupMenu(pm1);
 
     connect(miDelete, &QAction::triggered, this, &TfrmMain::miDeleteClick);
     connect(miClean, &QAction::triggered, this, &TfrmMain::miCleanClick);
+    connect(miSortByName, &QAction::triggered, this, &TfrmMain::miSortByNameClick);
+    connect(miSortByNameDesc, &QAction::triggered, this, &TfrmMain::miSortByNameDescClick);
     connect(sg, &StringGrid::dblClick, this, &TfrmMain::sgDblClick);
     sg->onGetAlignment = [this](int ARow, int ACol, Qt::Alignment &h, Qt::Alignment &v) {
         sgGetAlignment(ARow, ACol, h, v);

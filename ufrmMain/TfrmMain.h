@@ -41,6 +41,9 @@ public:
 
     // The steps of one drop, items in drop order.
     void WMDropFiles(const QList<QUrl> &droppedItems);
+    // Files a later start of the program handed over: the window comes
+    // forward and takes them as a drop; none only bring it forward.
+    void takeHandedFiles(const QList<QUrl> &items);
 
     // The first show runs FormShow just before the window appears.
     void setVisible(bool visible) override;
@@ -75,6 +78,11 @@ private:
     void appendFileRow(const FileRow &row);
     FileRow fileRowAt(int r) const;
 
+    // order of the list
+    void miSortByNameClick();
+    void miSortByNameDescClick();
+    void sortRowsByName(bool descending);
+
     // options
     void LoadOptions();
     void chkKeepOnTopClick();
@@ -103,6 +111,8 @@ private:
     QMenu *pm1 = nullptr;
     QAction *miDelete = nullptr;
     QAction *miClean = nullptr;
+    QAction *miSortByName = nullptr;
+    QAction *miSortByNameDesc = nullptr;
     QAction *miAngel = nullptr;
     QAction *mniWangwang = nullptr;
     QGroupBox *grp1 = nullptr;

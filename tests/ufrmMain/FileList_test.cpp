@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringList{QStringLiteral("1"), QStringLiteral("3")}, 2}),
     [](const ::testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
 
-TEST_F(FileListTest, rightClickShowsTheTwoEntriesInOrder)
+TEST_F(FileListTest, rightClickShowsDeleteThenClearFirst)
 {
     listFiles(2);
     rightClickRow(2);
@@ -228,7 +228,8 @@ TEST_F(FileListTest, rightClickShowsTheTwoEntriesInOrder)
     for (const QAction *action : pm1->actions())
         entries << action->text();
     EXPECT_EQ(entries,
-              (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录")}));
+              (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录"),
+                           QStringLiteral("按文件名排序"), QStringLiteral("按文件名倒序")}));
     EXPECT_EQ(sg->Row(), 1);
 }
 

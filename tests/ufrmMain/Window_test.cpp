@@ -137,7 +137,8 @@ TEST_F(Window, listContextMenuHoldsDeleteThenClear)
     QStringList captions;
     for (const QAction *action : menu->actions())
         captions.append(action->text());
-    EXPECT_EQ(captions,
+    // Entries added since come after these two.
+    EXPECT_EQ(captions.mid(0, 2),
               (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录")}));
     EXPECT_EQ(menu->actions().at(0)->objectName(), QStringLiteral("miDelete"));
     EXPECT_EQ(menu->actions().at(1)->objectName(), QStringLiteral("miClean"));

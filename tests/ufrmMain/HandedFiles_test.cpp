@@ -1,0 +1,108 @@
+// A later start of the real program hands its files to the open window,
+// wired as the program wires it.
+
+#include "ufrmMain/TfrmMain.h"
+
+#include "OwnSettings.h"
+#include "SingleInstance/SingleInstance.h"
+#include "controls/StringGrid.h"
+#include "support/QtPrinters.h"
+#include "support/SecondStart.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class HandedFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        ASSERT_TRUE(dir.isValid());
+        TfrmMainSeams seams;
+        seams.shellOpen = [](const QString &) {};
+        seams.chooseFolder = [](QWidget *) { return QString(); };
+        seams.showErrorBox = [this](const QString &text) { errors << text; };
+        window = std::make_unique<TfrmMain>(settings.store(), seams);
+        QObject::connect(&instance, &SingleInstance::filesHandedOver, window.get(),
+                         &TfrmMain::takeHandedFiles, Qt::QueuedConnection);
+        ASSERT_TRUE(instance.listen());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
+        lblMsg = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
+        ASSERT_NE(sg, nullptr);
+        ASSERT_NE(lblMsg, nullptr);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QLocale::setDefault(QLocale::system());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void file(const QString &name, qint64 bytes)
+    {
+        QFile out(dir.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(bytes, 'x'));
+    }
+
+    QStringList column(int col) const
+    {
+        QStringList texts;
+        for (int r = 1; r < sg->RowCount(); ++r)
+            texts << sg->Cells(col, r);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    SingleInstance instance{dir.filePath(QStringLiteral("instance"))};
+    QStringList errors;
+    OwnSettings settings;
+    std::unique_ptr<TfrmMain> window;
+    StringGrid *sg = nullptr;
+    QLabel *lblMsg = nullptr;
+};
+
+TEST_F(HandedFilesTest, filesOfALaterStartAreListedAsADropWouldList)
+{
+    file(QStringLiteral("第2章.txt"), 1536);
+    file(QStringLiteral("第1章.RTF"), 0);
+    ASSERT_EQ(runSecondStart({"第2章.txt", "./第1章.RTF", "notes.doc", "第3章.txt"}, dir.path(),
+                             dir.filePath(QStringLiteral("instance"))),
+              0);
+    // The hand-over arrives queued: waited for, and a miss fails the test.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sg->RowCount() == 3; })) << sg->RowCount();
+    EXPECT_EQ(column(1), (QStringList{QStringLiteral("第2章.txt"), QStringLiteral("第1章.RTF")}));
+    EXPECT_EQ(column(2), (QStringList{QStringLiteral("1.50 KB"), QStringLiteral("0.00 KB")}));
+    EXPECT_EQ(column(3), QStringList(2, dir.path() + QLatin1Char('/')));
+    // The drop's rule: the first file of another kind ends the intake.
+    EXPECT_EQ(lblMsg->text(), QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
+}
+
+TEST_F(HandedFilesTest, aMinimizedWindowComesBackAndKeepsItsList)
+{
+    file(QStringLiteral("a.txt"), 0);
+    window->WMDropFiles({QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.txt")))});
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    lblMsg->setText(QStringLiteral("提示:"));
+
+    ASSERT_EQ(runSecondStart({}, dir.path(), dir.filePath(QStringLiteral("instance"))), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isMinimized(); }));
+    EXPECT_EQ(column(1), QStringList{QStringLiteral("a.txt")});
+    // Nothing handed over is no drop: the status line stays.
+    EXPECT_EQ(lblMsg->text(), QStringLiteral("提示:"));
+}
+
+} // namespace

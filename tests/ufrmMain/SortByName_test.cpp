@@ -1,0 +1,142 @@
+#include "ufrmMain/TfrmMain.h"
+
+#include "OwnSettings.h"
+#include "controls/StringGrid.h"
+#include "support/QtPrinters.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SortByNameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        ASSERT_TRUE(dir.isValid());
+        TfrmMainSeams seams;
+        seams.shellOpen = [](const QString &) {};
+        seams.chooseFolder = [](QWidget *) { return QString(); };
+        seams.showErrorBox = [this](const QString &text) { errors << text; };
+        window = std::make_unique<TfrmMain>(settings.store(), seams);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
+        pm1 = window->findChild<QMenu *>(QStringLiteral("pm1"));
+        miSortByName = window->findChild<QAction *>(QStringLiteral("miSortByName"));
+        miSortByNameDesc = window->findChild<QAction *>(QStringLiteral("miSortByNameDesc"));
+        ASSERT_NE(sg, nullptr);
+        ASSERT_NE(pm1, nullptr);
+        ASSERT_NE(miSortByName, nullptr);
+        ASSERT_NE(miSortByNameDesc, nullptr);
+    }
+
+    void TearDown() override
+    {
+        pm1->close();
+        window.reset();
+        QLocale::setDefault(QLocale::system());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // Lists the names as one drop, in this order.
+    void listFiles(const QStringList &names)
+    {
+        QList<QUrl> items;
+        for (const QString &name : names) {
+            QFile out(dir.filePath(name));
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            items << QUrl::fromLocalFile(out.fileName());
+        }
+        window->WMDropFiles(items);
+    }
+
+    QStringList column(int col) const
+    {
+        QStringList texts;
+        for (int r = 1; r < sg->RowCount(); ++r)
+            texts << sg->Cells(col, r);
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    QStringList errors;
+    OwnSettings settings;
+    std::unique_ptr<TfrmMain> window;
+    StringGrid *sg = nullptr;
+    QMenu *pm1 = nullptr;
+    QAction *miSortByName = nullptr;
+    QAction *miSortByNameDesc = nullptr;
+};
+
+TEST_F(SortByNameTest, menuEntriesFollowDeleteAndClear)
+{
+    QStringList entries;
+    for (const QAction *action : pm1->actions())
+        entries << action->objectName();
+    const qsizetype clean = entries.indexOf(QStringLiteral("miClean"));
+    ASSERT_GE(clean, 1);
+    EXPECT_EQ(entries.indexOf(QStringLiteral("miDelete")), clean - 1);
+    EXPECT_EQ(entries.indexOf(QStringLiteral("miSortByName")), clean + 1);
+    EXPECT_EQ(entries.indexOf(QStringLiteral("miSortByNameDesc")), clean + 2);
+    EXPECT_EQ(miSortByName->text(), QStringLiteral("按文件名排序"));
+    EXPECT_EQ(miSortByNameDesc->text(), QStringLiteral("按文件名倒序"));
+}
+
+TEST_F(SortByNameTest, chaptersTakeTheirOrderAndKeepTheirNumbersAsADragDoes)
+{
+    listFiles({QStringLiteral("第10章.txt"), QStringLiteral("番外.txt"),
+               QStringLiteral("第2章.txt"), QStringLiteral("序章.txt"),
+               QStringLiteral("第一章.txt")});
+    // The current row is the file 第2章, wherever it goes.
+    QTest::mouseClick(sg->viewport(), Qt::LeftButton, Qt::NoModifier, sg->cellRect(1, 3).center());
+    ASSERT_EQ(sg->Row(), 3);
+
+    // Through the menu as a user opens it.
+    pm1->popup(sg->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pm1->isVisible(); }));
+    QTest::mouseClick(pm1, Qt::LeftButton, Qt::NoModifier,
+                      pm1->actionGeometry(miSortByName).center());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !pm1->isVisible(); }));
+
+    // 番外 has no number: after the chapters in pinyin, before them by code point.
+    QStringList names = column(1);
+    names.removeOne(QStringLiteral("番外.txt"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("序章.txt"), QStringLiteral("第一章.txt"),
+                                  QStringLiteral("第2章.txt"), QStringLiteral("第10章.txt")}));
+    const QStringList numbers = column(0);
+    EXPECT_EQ(numbers[column(1).indexOf(QStringLiteral("序章.txt"))], QStringLiteral("4"));
+    EXPECT_EQ(numbers[column(1).indexOf(QStringLiteral("第10章.txt"))], QStringLiteral("1"));
+    EXPECT_EQ(sg->Cells(1, sg->Row()), QStringLiteral("第2章.txt"));
+    EXPECT_EQ(sg->Cells(0, sg->Row()), QStringLiteral("3"));
+    const QStringList ascending = column(1);
+
+    miSortByNameDesc->trigger();
+    QStringList reversed = ascending;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(column(1), reversed);
+    EXPECT_EQ(sg->Cells(1, sg->Row()), QStringLiteral("第2章.txt"));
+    EXPECT_EQ(column(3), QStringList(5, dir.path() + QLatin1Char('/')));
+}
+
+TEST_F(SortByNameTest, anEmptyListStaysEmpty)
+{
+    miSortByName->trigger();
+    miSortByNameDesc->trigger();
+    EXPECT_EQ(sg->RowCount(), 1);
+    EXPECT_EQ(sg->Cells(1, 0), QStringLiteral("文件名"));
+}
+
+} // namespace
