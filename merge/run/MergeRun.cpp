@@ -1,5 +1,8 @@
 #include "merge/run/MergeRun.h"
 
+#include "merge/dedup/Collation.h"
+#include "merge/dedup/DuplicateRemover.h"
+#include "merge/dedup/MemoryBudget.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/MergeOptions.h"
@@ -110,6 +113,10 @@ MergeResult MergeRun::run(QList<FileRow> rows)
     // Duplicate removal needs every line at once.
     if (!m_options.canChangeDuringRun() && !m_options.removeDuplicates())
         return guarded([&]() { return streamRows(rows); });
+    // Duplicate removal with options that cannot change: within the memory
+    // budget, sorting in runs on disk beyond it.
+    if (!m_options.canChangeDuringRun())
+        return guarded([&]() { return removeDuplicatesOfRows(rows); });
     LineList merged;
     return run(std::move(rows), merged);
 }
@@ -245,4 +252,52 @@ RunOutcome MergeRun::writeOutput(LineList &merged)
     const bool written =
         merged.SaveToFile(outputTarget(), Codec::forEncoding(m_options.encoding()), goOn);
     return written ? RunOutcome::Done : RunOutcome::Stopped;
+}
+
+RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
+{
+    const Collation collation = Collation::forUserLocale();
+    const qint64 budget =
+        m_options.memoryBudget() > 0 ? m_options.memoryBudget() : defaultMemoryBudget();
+    const QString spillFolder = m_options.spillFolder().isEmpty()
+                                    ? defaultSpillFolder(m_options.outputFolder())
+                                    : m_options.spillFolder();
+    DuplicateRemover remover(collation, budget, spillFolder, m_control);
+    MergeProgress progress{0, rows.size(), 0};
+    if (m_progress)
+        m_progress(progress);
+    for (const FileRow &row : rows) {
+        if (m_control.checkpoint())
+            return RunOutcome::Stopped;
+        const QString path = row.path();
+        if (isFileToMerge(path)) {
+            const Codec &codec = Codec::forEncoding(m_options.encoding());
+            QString text;
+            {
+                const QByteArray bytes = readFileBytes(path);
+                progress.bytesRead += bytes.size();
+                text = codec.decodeFile(bytes, path);
+            }
+            if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+                return RunOutcome::Stopped;
+            if (!remover.addText(text))
+                return RunOutcome::Stopped;
+            text = QString();
+            if (m_options.addBlankLine() && !remover.addLine(kBlankLine))
+                return RunOutcome::Stopped;
+        }
+        ++progress.filesDone;
+        if (m_progress)
+            m_progress(progress);
+    }
+    // What fits is removed and written as always.
+    if (!remover.spilled())
+        return writeOutput(remover.lines());
+    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
+    if (remover.finish([&output](QStringView line) { output.appendLine(line); })
+            == RunOutcome::Stopped
+        || m_control.stop.stop_requested())
+        return RunOutcome::Stopped;
+    output.commit();
+    return RunOutcome::Done;
 }

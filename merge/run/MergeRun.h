@@ -57,6 +57,7 @@ private:
     RunOutcome mergeRows(const QList<FileRow> &rows, LineList &merged);
     RunOutcome streamRows(const QList<FileRow> &rows);
     RunOutcome writeOutput(LineList &merged);
+    RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows);
 
     const MergeOptions &m_options;
     RunControl m_control;

@@ -1,0 +1,103 @@
+#include "merge/dedup/SpillFile.h"
+
+#include "merge/text/FilePath.h"
+#include "merge/text/TemporaryFileCleanup.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+ESpillWriteError::ESpillWriteError(const QString &folder, int errorNumber)
+    : EWriteError(folder, errorNumber)
+    , m_folder(folder)
+{
+}
+
+QString ESpillWriteError::detail() const
+{
+    return QStringLiteral("Temporary folder: ") + displayName(m_folder) + QStringLiteral(": ")
+           + systemErrorText(errorNumber());
+}
+
+namespace {
+
+int openUnnamed(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    QByteArray name = folder + "/.txtmerge-spill-XXXXXX";
+    RegisteredTemporary listed;
+    listed.hold(name);
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.constData());
+    listed.release();
+    return named;
+}
+
+} // namespace
+
+SpillFile::SpillFile(const QString &folder, std::size_t bufferBytes)
+    : m_folder(folder)
+    , m_bufferBytes(bufferBytes)
+{
+    m_fd = openUnnamed(pathBytes(folder));
+    if (m_fd < 0)
+        fail(errno);
+    m_buffer.reserve(qsizetype(m_bufferBytes));
+}
+
+SpillFile::~SpillFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void SpillFile::fail(int errorNumber) const
+{
+    throw ESpillWriteError(m_folder, errorNumber);
+}
+
+void SpillFile::write(const void *data, std::size_t size)
+{
+    if (m_buffer.size() + qsizetype(size) > qsizetype(m_bufferBytes))
+        flush();
+    m_buffer.append(static_cast<const char *>(data), qsizetype(size));
+}
+
+quint64 SpillFile::flush()
+{
+    const char *at = m_buffer.constData();
+    std::size_t left = std::size_t(m_buffer.size());
+    while (left > 0) {
+        const ssize_t done = ::pwrite(m_fd, at, left, off_t(m_written));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            fail(done < 0 ? errno : ENOSPC);
+        at += done;
+        left -= std::size_t(done);
+        m_written += quint64(done);
+    }
+    m_buffer.resize(0);
+    return m_written;
+}
+
+std::size_t SpillFile::readAt(quint64 offset, void *dest, std::size_t size) const
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t done =
+            ::pread(m_fd, static_cast<char *>(dest) + got, size - got, off_t(offset + got));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            fail(errno);
+        if (done == 0)
+            break;
+        got += std::size_t(done);
+    }
+    return got;
+}
