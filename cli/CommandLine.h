@@ -16,6 +16,11 @@ struct CommandLine {
     bool addBlankLine = false;
     bool removeDuplicates = false;
     QString output;
+    // For duplicate removal: bytes it may hold before sorting in runs on
+    // disk (0: the default), and the folder of those runs (empty: the
+    // default).
+    qint64 memory = 0;
+    QString temporaryDirectory;
     // The FILE arguments, then the names read from each --files-from list in
     // turn; paths as pathFromBytes gives them.
     QStringList files;
