@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stop_token>
 #include <sys/resource.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -244,6 +247,57 @@ TEST_F(DuplicateRemoverTest, fullDiskWhileSpillingIsAWriteErrorNamingTheFolder)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
                                      | QDir::NoDotAndDotDot));
+}
+
+TEST_F(DuplicateRemoverTest, terminatedWhileSpilledLeavesNoFile)
+{
+    ASSERT_TRUE(m_folder.isValid());
+    const QString folder = m_folder.path();
+    const int code = inChild([&folder]() {
+        const Collation collation{QByteArray("en_US")};
+        const RunControl control;
+        DuplicateRemover remover(collation, 4096, folder, control);
+        for (const QString &line : mixedLines(2000))
+            remover.addLine(line);
+        if (!remover.spilled())
+            return 1;
+        std::signal(SIGTERM, SIG_DFL);
+        std::raise(SIGTERM);
+        return 2;
+    });
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
+                                     | QDir::NoDotAndDotDot));
+}
+
+TEST_F(DuplicateRemoverTest, reportsSpillingThenMergingRuns)
+{
+    ASSERT_TRUE(m_folder.isValid());
+    const Collation collation{QByteArray("en_US")};
+    std::vector<std::tuple<RunPhase, qint64, qint64>> reports;
+    RunControl control;
+    control.report = [&](RunPhase phase, qint64 done, qint64 total) {
+        reports.emplace_back(phase, done, total);
+    };
+    DuplicateRemover remover(collation, 4096, m_folder.path(), control);
+    for (const QString &line : mixedLines(20000))
+        ASSERT_TRUE(remover.addLine(line));
+    qint64 kept = 0;
+    ASSERT_EQ(remover.finish([&](QStringView) { ++kept; }), RunOutcome::Done);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(std::get<0>(reports.front()), RunPhase::SpillingRuns);
+    const auto firstMerge = std::find_if(reports.begin(), reports.end(), [](const auto &r) {
+        return std::get<0>(r) == RunPhase::MergingRuns;
+    });
+    ASSERT_NE(firstMerge, reports.end());
+    EXPECT_TRUE(std::all_of(reports.begin(), firstMerge, [](const auto &r) {
+        return std::get<0>(r) == RunPhase::SpillingRuns;
+    }));
+    EXPECT_TRUE(std::all_of(firstMerge, reports.end(),
+                            [](const auto &r) { return std::get<0>(r) == RunPhase::MergingRuns; }));
+    // Every record of every run is read, more than the lines kept.
+    EXPECT_EQ(std::get<1>(reports.back()), std::get<2>(reports.back()));
+    EXPECT_GT(std::get<2>(reports.back()), kept);
 }
 
 TEST(MemoryBudgetTest, readsSizesAsSortDoes)
