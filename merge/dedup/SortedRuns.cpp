@@ -6,6 +6,7 @@
 #include "merge/dedup/LineSource.h"
 #include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/SortKeys.h"
+#include "merge/dedup/TooManyLines.h"
 #include "merge/text/LineList.h"
 
 #include <algorithm>
@@ -123,6 +124,8 @@ SortedRuns::SortedRuns(const QString &folder, std::size_t bufferBytes)
 bool SortedRuns::addRun(const LineList &chunk, quint64 firstPosition, const Collation &collation,
                         quint64 hashSeed, PhaseWatch &watch)
 {
+    // Only a budget of hundreds of gigabytes holds so many lines in one chunk.
+    refuseTooManyLines(chunk.count());
     const std::vector<quint32> candidates =
         firstOfEachText(chunk, collation.ignoresAsciiCase(), hashSeed, nullptr, &watch);
     if (watch.stopRequested())

@@ -27,7 +27,7 @@ public:
 
     // Sorts chunk, whose first line is the input's line firstPosition, and
     // appends its run. False, the run unfinished, when watch says stop.
-    // Throws ESpillWriteError, std::bad_alloc.
+    // Throws ESpillWriteError, ETooManyLines, std::bad_alloc.
     bool addRun(const LineList &chunk, quint64 firstPosition, const Collation &collation,
                 quint64 hashSeed, PhaseWatch &watch);
 
