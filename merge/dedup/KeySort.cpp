@@ -30,10 +30,10 @@ bool chunkEndsKey(quint64 chunk)
     return (chunk & 0xFF) == 0;
 }
 
-bool chunkThenItem(const Entry &a, const Entry &b)
-{
+// A lambda, not a function: std::sort then inlines it.
+constexpr auto chunkThenItem = [](const Entry &a, const Entry &b) {
     return a.chunk != b.chunk ? a.chunk < b.chunk : a.item < b.item;
-}
+};
 
 // Entries sorted at once; longer ranges are first split around the middle of
 // a sample, so that the stop request is asked between pieces of a few

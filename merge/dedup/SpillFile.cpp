@@ -3,6 +3,8 @@
 #include "merge/text/FilePath.h"
 #include "merge/text/TemporaryFileCleanup.h"
 
+#include <QByteArray>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -41,12 +43,11 @@ int openUnnamed(const QByteArray &folder)
 
 SpillFile::SpillFile(const QString &folder, std::size_t bufferBytes)
     : m_folder(folder)
-    , m_bufferBytes(bufferBytes)
+    , m_buffer(bufferBytes)
 {
     m_fd = openUnnamed(pathBytes(folder));
     if (m_fd < 0)
         fail(errno);
-    m_buffer.reserve(qsizetype(m_bufferBytes));
 }
 
 SpillFile::~SpillFile()
@@ -60,17 +61,17 @@ void SpillFile::fail(int errorNumber) const
     throw ESpillWriteError(m_folder, errorNumber);
 }
 
-void SpillFile::write(const void *data, std::size_t size)
+void SpillFile::makeRoom(std::size_t size)
 {
-    if (m_buffer.size() + qsizetype(size) > qsizetype(m_bufferBytes))
-        flush();
-    m_buffer.append(static_cast<const char *>(data), qsizetype(size));
+    flush();
+    if (m_buffer.size() < size)
+        m_buffer.resize(size);
 }
 
 quint64 SpillFile::flush()
 {
-    const char *at = m_buffer.constData();
-    std::size_t left = std::size_t(m_buffer.size());
+    const char *at = m_buffer.data();
+    std::size_t left = m_used;
     while (left > 0) {
         const ssize_t done = ::pwrite(m_fd, at, left, off_t(m_written));
         if (done < 0 && errno == EINTR)
@@ -81,7 +82,7 @@ quint64 SpillFile::flush()
         left -= std::size_t(done);
         m_written += quint64(done);
     }
-    m_buffer.resize(0);
+    m_used = 0;
     return m_written;
 }
 

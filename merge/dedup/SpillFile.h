@@ -2,10 +2,11 @@
 
 #include "merge/text/Exceptions.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 // A failure to write a spill file: an EWriteError, as any refused write is,
 // whose detail names the folder of the spill files and the system's reason
@@ -32,19 +33,26 @@ public:
     SpillFile(const SpillFile &) = delete;
     SpillFile &operator=(const SpillFile &) = delete;
 
-    void write(const void *data, std::size_t size);
+    void write(const void *data, std::size_t size)
+    {
+        if (m_buffer.size() - m_used < size)
+            makeRoom(size);
+        std::memcpy(m_buffer.data() + m_used, data, size);
+        m_used += size;
+    }
     // Writes what is buffered; returns the file's length.
     quint64 flush();
-    quint64 size() const { return m_written + quint64(m_buffer.size()); }
+    quint64 size() const { return m_written + m_used; }
     // Reads up to size bytes at offset, of what was flushed; returns how many.
     std::size_t readAt(quint64 offset, void *dest, std::size_t size) const;
 
 private:
     [[noreturn]] void fail(int errorNumber) const;
+    void makeRoom(std::size_t size);
 
     QString m_folder;
     int m_fd = -1;
-    QByteArray m_buffer;
-    std::size_t m_bufferBytes;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
     quint64 m_written = 0;
 };
