@@ -4,6 +4,7 @@
 #include "merge/dedup/DuplicateRemover.h"
 #include "merge/dedup/MemoryBudget.h"
 #include "merge/dedup/RemoveDuplicates.h"
+#include "merge/dedup/TextPieces.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/MergeOptions.h"
 #include "merge/run/NameLine.h"
@@ -262,7 +263,11 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
     const QString spillFolder = m_options.spillFolder().isEmpty()
                                     ? defaultSpillFolder(m_options.outputFolder())
                                     : m_options.spillFolder();
-    DuplicateRemover remover(collation, budget, spillFolder, m_control);
+    // A big file is read in pieces of whole lines, which take their share of
+    // the budget: the piece, the bytes carried to the next one, its text.
+    const auto pieceBytes = std::size_t(std::clamp<qint64>(budget / 16, 4096, 8 << 20));
+    DuplicateRemover remover(collation, std::max(budget - 3 * qint64(pieceBytes), budget / 2),
+                             spillFolder, m_control);
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
@@ -270,19 +275,27 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
         if (m_control.checkpoint())
             return RunOutcome::Stopped;
         const QString path = row.path();
-        if (isFileToMerge(path)) {
+        qint64 size = 0;
+        if (isFileToMerge(path, &size)) {
             const Codec &codec = Codec::forEncoding(m_options.encoding());
-            QString text;
-            {
-                const QByteArray bytes = readFileBytes(path);
-                progress.bytesRead += bytes.size();
-                text = codec.decodeFile(bytes, path);
+            if (readsInPieces(codec) && size > 2 * qint64(pieceBytes)) {
+                if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+                    return RunOutcome::Stopped;
+                const auto take = [&remover](QStringView text) { return remover.addText(text); };
+                if (!readTextInPieces(path, codec, pieceBytes, progress.bytesRead, take))
+                    return RunOutcome::Stopped;
+            } else {
+                QString text;
+                {
+                    const QByteArray bytes = readFileBytes(path);
+                    progress.bytesRead += bytes.size();
+                    text = codec.decodeFile(bytes, path);
+                }
+                if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+                    return RunOutcome::Stopped;
+                if (!remover.addText(text))
+                    return RunOutcome::Stopped;
             }
-            if (m_options.addFileName() && !remover.addLine(NameLine(path)))
-                return RunOutcome::Stopped;
-            if (!remover.addText(text))
-                return RunOutcome::Stopped;
-            text = QString();
             if (m_options.addBlankLine() && !remover.addLine(kBlankLine))
                 return RunOutcome::Stopped;
         }
