@@ -126,6 +126,8 @@ bool DuplicateRemover::spill()
         m_runs = std::make_unique<SortedRuns>(m_spillFolder, m_bufferBytes);
     PhaseWatch watch(m_control.stop);
     const quint64 seed = QRandomGenerator::system()->generate64();
+    // In lines: those of the runs before, and of this chunk about a third of
+    // what its three phases (identical lines, keys, sort) have counted.
     const auto report = [&] {
         m_control.progress(RunPhase::SpillingRuns, qint64(m_firstPosition + watch.done() / 3), 0);
     };
