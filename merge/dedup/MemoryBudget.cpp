@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <sys/resource.h>
 #include <unistd.h>
 
 std::optional<qint64> parseMemorySize(QStringView text)
@@ -46,8 +49,16 @@ qint64 physicalMemory()
 
 qint64 defaultMemoryBudget()
 {
-    const qint64 memory = physicalMemory();
-    return memory > 0 ? memory / 4 : qint64(1) << 30;
+    qint64 memory = physicalMemory();
+    if (memory == 0)
+        memory = qint64(4) << 30;
+    // A limit on the address space or the heap is less memory to use.
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            memory = std::min(memory, qint64(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+    }
+    return memory / 4;
 }
 
 QString defaultSpillFolder(const QString &outputFolder)

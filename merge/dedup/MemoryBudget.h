@@ -12,7 +12,8 @@
 std::optional<qint64> parseMemorySize(QStringView text);
 // Bytes of physical memory; 0 when unknown.
 qint64 physicalMemory();
-// A quarter of physical memory (1 GiB when unknown).
+// A quarter of physical memory (of 4 GiB when unknown), or of the limit on
+// the address space or the heap when that is lower.
 qint64 defaultMemoryBudget();
 // Where spill files go by default: $TMPDIR, else the output's folder when
 // given, else /tmp.

@@ -114,9 +114,9 @@ MergeResult MergeRun::run(QList<FileRow> rows)
     // Duplicate removal needs every line at once.
     if (!m_options.canChangeDuringRun() && !m_options.removeDuplicates())
         return guarded([&]() { return streamRows(rows); });
-    // Duplicate removal with options that cannot change: within the memory
-    // budget, sorting in runs on disk beyond it.
-    if (!m_options.canChangeDuringRun())
+    // Duplicate removal: within the memory budget, sorting in runs on disk
+    // beyond it.
+    if (m_options.removeDuplicates())
         return guarded([&]() { return removeDuplicatesOfRows(rows); });
     LineList merged;
     return run(std::move(rows), merged);
@@ -303,9 +303,14 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
         if (m_progress)
             m_progress(progress);
     }
-    // What fits is removed and written as always.
+    // What fits is removed and written as always; the flag is asked there
+    // once more, as a window may have changed it.
     if (!remover.spilled())
         return writeOutput(remover.lines());
+    // Cleared while runs were spilled: their lines have lost the list's order
+    // and its duplicates, so the files are merged again as they are now.
+    if (!m_options.removeDuplicates())
+        return streamRows(rows);
     StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
     if (remover.finish([&output](QStringView line) { output.appendLine(line); })
             == RunOutcome::Stopped

@@ -322,8 +322,22 @@ TEST(MemoryBudgetTest, readsSizesAsSortDoes)
     }
     if (physicalMemory() > 0) {
         EXPECT_EQ(parseMemorySize(u"50%"), physicalMemory() / 2);
-        EXPECT_EQ(defaultMemoryBudget(), physicalMemory() / 4);
+        // Only here: a test runner's own limit would change it.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        if (limit.rlim_cur == RLIM_INFINITY) {
+            EXPECT_EQ(defaultMemoryBudget(), physicalMemory() / 4);
+        }
     }
+    // A limit on the address space is less memory to use.
+    EXPECT_EQ(inChild([] {
+                  const rlimit limit{rlim_t(64) << 30, RLIM_INFINITY};
+                  if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                      return 2;
+                  const qint64 memory = physicalMemory() ? physicalMemory() : qint64(4) << 30;
+                  return defaultMemoryBudget() == std::min(memory, qint64(64) << 30) / 4 ? 0 : 1;
+              }),
+              0);
 }
 
 } // namespace
