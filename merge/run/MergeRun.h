@@ -27,7 +27,9 @@ struct MergeResult {
 
 // The merge run: reads the rows' files in order, builds the merged lines with
 // the optional name and five-space lines, optionally removes duplicates, and
-// replaces the output file in one piece.
+// replaces the output file in one piece. Duplicate removal holds at most the
+// options' memory budget, sorting in runs on disk beyond it, unless the
+// caller keeps the lines.
 class MergeRun {
 public:
     explicit MergeRun(const MergeOptions &options);
