@@ -263,11 +263,12 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
     const QString spillFolder = m_options.spillFolder().isEmpty()
                                     ? defaultSpillFolder(m_options.outputFolder())
                                     : m_options.spillFolder();
-    // A big file is read in pieces of whole lines, which take their share of
-    // the budget: the piece, the bytes carried to the next one, its text.
-    const auto pieceBytes = std::size_t(std::clamp<qint64>(budget / 16, 4096, 8 << 20));
-    DuplicateRemover remover(collation, std::max(budget - 3 * qint64(pieceBytes), budget / 2),
-                             spillFolder, m_control);
+    // Reading takes its share of the budget: a file up to a sixteenth of it
+    // is read whole, its bytes and then its text (three times its size at
+    // most); a bigger one in pieces of whole lines that take no more.
+    const qint64 readWhole = budget / 16;
+    const auto pieceBytes = std::size_t(std::clamp<qint64>(readWhole, 4096, 8 << 20));
+    DuplicateRemover remover(collation, budget - 3 * readWhole, spillFolder, m_control);
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
@@ -278,7 +279,7 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
         qint64 size = 0;
         if (isFileToMerge(path, &size)) {
             const Codec &codec = Codec::forEncoding(m_options.encoding());
-            if (readsInPieces(codec) && size > 2 * qint64(pieceBytes)) {
+            if (readsInPieces(codec) && size > std::max(readWhole, 2 * qint64(pieceBytes))) {
                 if (m_options.addFileName() && !remover.addLine(NameLine(path)))
                     return RunOutcome::Stopped;
                 const auto take = [&remover](QStringView text) { return remover.addText(text); };
