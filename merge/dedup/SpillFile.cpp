@@ -4,9 +4,9 @@
 #include "merge/text/TemporaryFileCleanup.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,19 +24,29 @@ QString ESpillWriteError::detail() const
 
 namespace {
 
+// The descriptor, or minus the errno of the failure.
 int openUnnamed(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd;
-    QByteArray name = folder + "/.txtmerge-spill-XXXXXX";
-    RegisteredTemporary listed;
-    listed.hold(name);
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0)
-        ::unlink(name.constData());
-    listed.release();
-    return named;
+        return fd >= 0 ? fd : -errno;
+    // A name of our choosing, so that the signal handlers know it from before
+    // the file exists until it is removed.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = folder + "/.txtmerge-spill-"
+                                + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        RegisteredTemporary listed;
+        listed.hold(name);
+        const int named =
+            ::open(name.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (named >= 0) {
+            ::unlink(name.constData());
+            return named;
+        }
+        if (errno != EEXIST)
+            return -errno;
+    }
+    return -EEXIST;
 }
 
 } // namespace
@@ -47,7 +57,7 @@ SpillFile::SpillFile(const QString &folder, std::size_t bufferBytes)
 {
     m_fd = openUnnamed(pathBytes(folder));
     if (m_fd < 0)
-        fail(errno);
+        fail(-m_fd);
 }
 
 SpillFile::~SpillFile()
