@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "merge/dedup/MemoryBudget.h"
 #include "merge/files/NaturalOrder.h"
 #include "merge/text/Exceptions.h"
 #include "merge/text/FilePath.h"
@@ -156,6 +157,19 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (!encodingByName(value, result.encoding))
                 return failedUsage(QStringLiteral("unknown encoding '%1' (use one of: %2)")
                                        .arg(value, encodingNames().join(QStringLiteral(", "))));
+        } else if (option == u"--memory") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs a size").arg(option));
+            const std::optional<qint64> bytes = parseMemorySize(value);
+            if (!bytes)
+                return failedUsage(
+                    QStringLiteral("invalid memory size '%1' (such as 512M, 4G or 50%)")
+                        .arg(value));
+            result.memory = *bytes;
+        } else if (option == u"-T" || option == u"--temporary-directory") {
+            if (!takeValue() || value.isEmpty())
+                return failedUsage(QStringLiteral("option '%1' needs a folder").arg(option));
+            result.temporaryDirectory = value;
         } else if (option == u"--files-from") {
             if (!takeValue())
                 return failedUsage(QStringLiteral("option '%1' needs a list file").arg(option));
@@ -229,6 +243,13 @@ QString CommandLine::helpText()
         "      --remove-duplicates  sort the lines in the order of your language,\n"
         "                           keeping one of each group of lines that differ\n"
         "                           only in letter case or width\n"
+        "      --memory SIZE        let duplicate removal hold at most SIZE in memory\n"
+        "                           (512M, 4G, 50% of physical memory; default 25%),\n"
+        "                           then sort in runs on disk\n"
+        "  -T, --temporary-directory DIR\n"
+        "                           put those runs in DIR (default: $TMPDIR, else\n"
+        "                           OUTPUT's folder, else /tmp); they have no name\n"
+        "                           and go when the program ends\n"
         "      --files-from LIST    also merge the files named in LIST, one per line,\n"
         "                           after the FILE arguments and in the order listed;\n"
         "                           a LIST of - is standard input. A CR at the end of\n"
@@ -266,6 +287,12 @@ QString CommandLine::helpText()
         "      --add-blank-line     在每个文件内容后加空行 (五个空格)\n"
         "      --remove-duplicates  清除重复行: 按您的语言排序, 只差大小写或全角半角的行\n"
         "                           只保留一行\n"
+        "      --memory 大小        清除重复行最多使用这么多内存 (512M、4G、物理内存的\n"
+        "                           50%; 默认 25%), 超出时在磁盘上分段排序\n"
+        "  -T, --temporary-directory 文件夹\n"
+        "                           分段排序的临时数据放在该文件夹 (默认: $TMPDIR,\n"
+        "                           否则输出文件所在文件夹, 否则 /tmp); 这些数据没有\n"
+        "                           文件名, 程序结束时即消失\n"
         "      --files-from 列表    另外合并“列表”中列出的文件, 每行一个, 按列出的顺序\n"
         "                           排在命令行给出的文件之后; 列表为 - 时读取标准输入。\n"
         "                           行尾的 CR 会被去掉 (Windows 下做的列表), 空行被跳过。\n"

@@ -18,6 +18,11 @@ struct CommandLine {
     // --sort name: the files in the natural order of their names.
     bool sortByName = false;
     QString output;
+    // For duplicate removal: bytes it may hold before sorting in runs on
+    // disk (0: the default), and the folder of those runs (empty: the
+    // default).
+    qint64 memory = 0;
+    QString temporaryDirectory;
     // The FILE arguments, then the names read from each --files-from list in
     // turn (with --sort name, all of them in the natural order of their
     // names); paths as pathFromBytes gives them.

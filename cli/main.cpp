@@ -68,6 +68,8 @@ int main(int argc, char **argv)
     settings.withBlankLine = command.addBlankLine;
     settings.withoutDuplicates = command.removeDuplicates;
     settings.constantDuringRun = true;
+    settings.memory = command.memory;
+    settings.temporaryFolder = command.temporaryDirectory;
     // "-" is standard output, for pipelines; "./-" is a file of that name.
     settings.toStandardOutput = command.output == u"-";
     splitOutputPath(command.output, settings);

@@ -1,5 +1,6 @@
 #include "merge/dedup/IdenticalLines.h"
 
+#include "merge/dedup/PhaseWatch.h"
 #include "merge/text/LineList.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ bool sameButAsciiCase(QStringView asciiLine, QStringView other)
 // is the one kept, so the others need neither a sort key nor a place in the
 // sort: in keyword and address lists they are most of the lines.
 std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds, quint64 seed,
-                                     IdenticalLineStats *stats)
+                                     IdenticalLineStats *stats, PhaseWatch *watch)
 {
     const auto count = std::size_t(lines.count());
     std::size_t capacity = 16;
@@ -137,6 +138,8 @@ std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds,
     for (std::size_t j = 0; j < std::min(count, kSlotAhead); ++j)
         hashAhead(j);
     for (std::size_t i = 0; i < count; ++i) {
+        if (watch && watch->stopAt(i))
+            break;
         if (i + kSlotAhead < count)
             hashAhead(i + kSlotAhead);
         if (i + kBoundsAhead < count) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class LineList;
+class PhaseWatch;
 
 // A line's hash under a seed, of its text as it stands, or, for a line of
 // ASCII characters alone when asciiCaseFolds, with its capitals made small.
@@ -35,6 +36,8 @@ struct IdenticalLineStats {
 // asciiCaseFolds (the collation tells ASCII letters apart only by more than
 // their case), lines of ASCII characters alone that differ only in case are
 // one set too. Never more than kMaxProbes slots and line comparisons for a
-// line, whatever the lines.
+// line, whatever the lines. With a watch, counts the lines done there and
+// ends early, with only some of the lines, when it says stop.
 std::vector<quint32> firstOfEachText(const LineList &lines, bool asciiCaseFolds, quint64 seed,
-                                     IdenticalLineStats *stats = nullptr);
+                                     IdenticalLineStats *stats = nullptr,
+                                     PhaseWatch *watch = nullptr);

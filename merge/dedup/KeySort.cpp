@@ -1,5 +1,6 @@
 #include "merge/dedup/KeySort.h"
 
+#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/SortKeys.h"
 
 #include <algorithm>
@@ -29,6 +30,54 @@ bool chunkEndsKey(quint64 chunk)
     return (chunk & 0xFF) == 0;
 }
 
+// A lambda, not a function: std::sort then inlines it.
+constexpr auto chunkThenItem = [](const Entry &a, const Entry &b) {
+    return a.chunk != b.chunk ? a.chunk < b.chunk : a.item < b.item;
+};
+
+// Entries sorted at once; longer ranges are first split around the middle of
+// a sample, so that the stop request is asked between pieces of a few
+// milliseconds. Each entry has an item of its own, so the order is total and
+// the same whatever the split. Counts the entries done in the watch when
+// counted (the first round; later rounds sort some of them again). False
+// when the watch said stop.
+constexpr std::size_t kSortPiece = 1 << 16;
+
+bool sortInPieces(std::span<Entry> entries, PhaseWatch *watch, bool counted)
+{
+    if (!watch || entries.size() <= kSortPiece) {
+        std::sort(entries.begin(), entries.end(), chunkThenItem);
+        return !(watch && counted && watch->advance(entries.size()));
+    }
+    std::vector<std::span<Entry>> pending{entries};
+    while (!pending.empty()) {
+        const std::span<Entry> range = pending.back();
+        pending.pop_back();
+        if (range.size() <= kSortPiece) {
+            std::sort(range.begin(), range.end(), chunkThenItem);
+            if (counted ? watch->advance(range.size()) : watch->stopRequested())
+                return false;
+            continue;
+        }
+        if (watch->stopRequested())
+            return false;
+        constexpr std::size_t kSample = 31;
+        Entry sample[kSample];
+        for (std::size_t i = 0; i < kSample; ++i)
+            sample[i] = range[i * (range.size() - 1) / (kSample - 1)];
+        std::nth_element(sample, sample + kSample / 2, sample + kSample, chunkThenItem);
+        const Entry pivot = sample[kSample / 2];
+        // Half of the sample lies on either side, so neither part is empty.
+        const auto split = std::partition(range.begin(), range.end(), [&pivot](const Entry &e) {
+            return chunkThenItem(e, pivot);
+        });
+        const auto middle = std::size_t(split - range.begin());
+        pending.push_back(range.first(middle));
+        pending.push_back(range.subspan(middle));
+    }
+    return true;
+}
+
 // Marks a run of entries in key order, whose keys are equal up to depth:
 // each is first of its group or has the key of the one before it.
 void markGroups(std::span<Entry> run, const SortKeys &keys, std::size_t depth)
@@ -51,8 +100,9 @@ void markGroups(std::span<Entry> run, const SortKeys &keys, std::size_t depth)
 // (addresses, keywords) are then never compared byte by byte from the start
 // again; a short run is sorted at once by the rest of its keys. Ties keep
 // their order by item, so the first line of each group comes first. Leaves
-// each entry's chunk saying whether it starts a group.
-void sortByKey(std::span<Entry> entries, const SortKeys &keys)
+// each entry's chunk saying whether it starts a group; false, the order
+// unfinished, when the watch said stop.
+bool sortByKey(std::span<Entry> entries, const SortKeys &keys, PhaseWatch *watch)
 {
     struct Range {
         std::size_t begin, end, depth;
@@ -69,13 +119,16 @@ void sortByKey(std::span<Entry> entries, const SortKeys &keys)
         const auto first = entries.begin() + std::ptrdiff_t(range.begin);
         const auto last = entries.begin() + std::ptrdiff_t(range.end);
         if (range.depth > 0) {
-            for (auto entry = first; entry != last; ++entry)
+            for (auto entry = first; entry != last; ++entry) {
                 entry->chunk =
                     keyChunk(keys.key(entry->item), keys.length(entry->item), range.depth);
+                if (watch && (entry - first) % PhaseWatch::kStride == 0 && watch->stopRequested())
+                    return false;
+            }
         }
-        std::sort(first, last, [](const Entry &a, const Entry &b) {
-            return a.chunk != b.chunk ? a.chunk < b.chunk : a.item < b.item;
-        });
+        if (!sortInPieces(entries.subspan(range.begin, range.end - range.begin), watch,
+                          range.depth == 0))
+            return false;
         for (std::size_t begin = range.begin; begin < range.end;) {
             std::size_t end = begin + 1;
             while (end < range.end && entries[end].chunk == entries[begin].chunk)
@@ -106,15 +159,16 @@ void sortByKey(std::span<Entry> entries, const SortKeys &keys)
             begin = end;
         }
     }
+    return true;
 }
 
 // The same on two cores: the entries are split around a middle first chunk,
 // so that each part holds whole runs of equal chunks and sorts on its own.
-void sortByKeyInParallel(std::vector<Entry> &entries, const SortKeys &keys)
+void sortByKeyInParallel(std::vector<Entry> &entries, const SortKeys &keys, PhaseWatch *watch)
 {
     const std::size_t count = entries.size();
     if (std::thread::hardware_concurrency() < 2 || count < 2 * kLinesPerWorker) {
-        sortByKey(entries, keys);
+        sortByKey(entries, keys, watch);
         return;
     }
     // The middle of a sample of evenly spread entries.
@@ -136,16 +190,16 @@ void sortByKeyInParallel(std::vector<Entry> &entries, const SortKeys &keys)
     try {
         helper = std::thread([&]() {
             try {
-                sortByKey(high, keys);
+                sortByKey(high, keys, watch);
             } catch (...) {
                 failure = std::current_exception();
             }
         });
     } catch (const std::system_error &) {
-        sortByKey(high, keys);
+        sortByKey(high, keys, watch);
     }
     try {
-        sortByKey(low, keys);
+        sortByKey(low, keys, watch);
     } catch (...) {
         if (helper.joinable())
             helper.join();
@@ -159,12 +213,12 @@ void sortByKeyInParallel(std::vector<Entry> &entries, const SortKeys &keys)
 
 } // namespace
 
-KeyOrder::KeyOrder(const SortKeys &keys)
+KeyOrder::KeyOrder(const SortKeys &keys, PhaseWatch *watch)
     : m_entries(keys.count())
 {
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_entries[i] = {keyChunk(keys.key(i), keys.length(i), 0), quint32(i)};
-    sortByKeyInParallel(m_entries, keys);
+    sortByKeyInParallel(m_entries, keys, watch);
 }
 
 void KeyOrder::keepFirstOfEachGroup()

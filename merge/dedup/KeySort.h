@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+class PhaseWatch;
 class SortKeys;
 
 // The lines of one chunk in the order of their sort keys, in groups of equal
@@ -14,8 +15,9 @@ class SortKeys;
 class KeyOrder {
 public:
     // Sorts the lines of keys by whole keys, on two cores where there are
-    // enough of them. Throws std::bad_alloc.
-    explicit KeyOrder(const SortKeys &keys);
+    // enough of them. Throws std::bad_alloc. With a watch, counts the entries
+    // sorted there and ends early, the order unfinished, when it says stop.
+    explicit KeyOrder(const SortKeys &keys, PhaseWatch *watch = nullptr);
 
     std::size_t count() const { return m_entries.size(); }
     // The number of the i-th line in key order, as SortKeys numbers it.

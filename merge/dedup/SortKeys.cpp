@@ -2,12 +2,13 @@
 
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/LineSource.h"
+#include "merge/dedup/PhaseWatch.h"
 
 #include <algorithm>
 #include <exception>
 #include <thread>
 
-SortKeys::SortKeys(const LineSource &source, const Collation &collation)
+SortKeys::SortKeys(const LineSource &source, const Collation &collation, PhaseWatch *watch)
     : m_count(source.count())
 {
     const std::size_t count = m_count;
@@ -26,6 +27,12 @@ SortKeys::SortKeys(const LineSource &source, const Collation &collation)
             const std::size_t end = std::min(count, begin + m_sliceSize);
             for (std::size_t i = begin; i < end; ++i) {
                 m_starts[i + worker] = arena.size();
+                if (watch && watch->stopAt(i - begin)) {
+                    // The keys left are all empty: the caller drops them.
+                    for (; i < end; ++i)
+                        m_starts[i + worker] = arena.size();
+                    break;
+                }
                 arena.append(own, source.at(i));
             }
             m_starts[end + worker] = arena.size();

@@ -9,6 +9,7 @@
 
 class Collation;
 class LineSource;
+class PhaseWatch;
 
 // Lines per worker below which another thread costs more than it saves.
 inline constexpr std::size_t kLinesPerWorker = 16384;
@@ -18,9 +19,11 @@ inline constexpr std::size_t kLinesPerWorker = 16384;
 // worker, with a collator of its own, fills its own arena with one slice of
 // the lines. The arenas stay apart: joining them would hold the keys twice for
 // a moment. Rethrows a worker's failure (std::bad_alloc) once all have ended.
+// With a watch, the workers count their lines there and end early, leaving
+// the keys incomplete, when it says stop.
 class SortKeys {
 public:
-    SortKeys(const LineSource &source, const Collation &collation);
+    SortKeys(const LineSource &source, const Collation &collation, PhaseWatch *watch = nullptr);
 
     std::size_t count() const { return m_count; }
     // The key of line item, ending in its only zero byte, and its length with

@@ -27,4 +27,10 @@ public:
     // True when the merged bytes go to standard output instead of the path
     // above (a pipeline); nothing is then replaced.
     virtual bool outputToStandardOutput() const { return false; }
+    // Bytes that duplicate removal may hold before it sorts the lines in runs
+    // on disk; 0 for the default, a quarter of physical memory.
+    virtual qint64 memoryBudget() const { return 0; }
+    // Where those runs go; empty for the default ($TMPDIR, else the output's
+    // folder, else /tmp).
+    virtual QString spillFolder() const { return {}; }
 };

@@ -1,6 +1,10 @@
 #include "merge/run/MergeRun.h"
 
+#include "merge/dedup/Collation.h"
+#include "merge/dedup/DuplicateRemover.h"
+#include "merge/dedup/MemoryBudget.h"
 #include "merge/dedup/RemoveDuplicates.h"
+#include "merge/dedup/TextPieces.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/ListRoom.h"
 #include "merge/run/MergeOptions.h"
@@ -86,10 +90,11 @@ void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
 MergeResult MergeRun::run(QList<FileRow> rows)
 {
     // Duplicate removal needs every line at once.
-    if (m_options.removeDuplicates()) {
-        LineList merged;
-        return run(std::move(rows), merged);
-    }
+    // Duplicate removal needs every line at once: within the memory budget,
+    // sorting in runs on disk beyond it. Switched on only later in a run, it
+    // takes the lines the run kept (see streamRows).
+    if (m_options.removeDuplicates())
+        return guarded([&]() { return removeDuplicatesOfRows(rows); });
     return guarded([&]() { return streamRows(rows); });
 }
 
@@ -381,4 +386,70 @@ RunOutcome MergeRun::writeOutput(LineList &merged, bool removeDuplicates)
     const bool written =
         merged.SaveToFile(outputTarget(), Codec::forEncoding(m_options.encoding()), goOn);
     return written ? RunOutcome::Done : RunOutcome::Stopped;
+}
+
+RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
+{
+    const Collation collation = Collation::forUserLocale();
+    const qint64 budget =
+        m_options.memoryBudget() > 0 ? m_options.memoryBudget() : defaultMemoryBudget();
+    const QString spillFolder = m_options.spillFolder().isEmpty()
+                                    ? defaultSpillFolder(m_options.outputFolder())
+                                    : m_options.spillFolder();
+    // Reading takes its share of the budget: a file up to a sixteenth of it
+    // is read whole, its bytes and then its text (three times its size at
+    // most); a bigger one in pieces of whole lines that take no more.
+    const qint64 readWhole = budget / 16;
+    const auto pieceBytes = std::size_t(std::clamp<qint64>(readWhole, 4096, 8 << 20));
+    DuplicateRemover remover(collation, budget - 3 * readWhole, spillFolder, m_control);
+    QList<qint64> sizes;
+    MergeProgress progress = startProgress(rows, sizes);
+    for (const FileRow &row : rows) {
+        if (m_control.checkpoint())
+            return RunOutcome::Stopped;
+        const QString path = row.path();
+        qint64 size = 0;
+        if (isFileToMerge(path, &size)) {
+            const Codec &codec = Codec::forEncoding(m_options.encoding());
+            if (readsInPieces(codec) && size > std::max(readWhole, 2 * qint64(pieceBytes))) {
+                if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+                    return RunOutcome::Stopped;
+                const auto take = [&remover](QStringView text) { return remover.addText(text); };
+                if (!readTextInPieces(path, codec, pieceBytes, progress.bytesRead, take))
+                    return RunOutcome::Stopped;
+            } else {
+                // Decoding a big file takes a while: the window works meanwhile.
+                const auto decode = [&]() {
+                    const QByteArray bytes = readFileBytes(path);
+                    progress.bytesRead += bytes.size();
+                    return codec.decodeFile(bytes, path);
+                };
+                QString text = size > kPumpedFileBytes ? m_control.whilePumping(decode) : decode();
+                if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+                    return RunOutcome::Stopped;
+                if (!remover.addText(text))
+                    return RunOutcome::Stopped;
+            }
+            if (m_options.addBlankLine() && !remover.addLine(kBlankLine))
+                return RunOutcome::Stopped;
+        }
+        ++progress.filesDone;
+        if (m_progress)
+            m_progress(progress);
+    }
+    // What fits is removed and written as always; the flag is asked there
+    // once more, as a window may have changed it.
+    if (!remover.spilled())
+        return writeOutput(remover.lines(), m_options.removeDuplicates());
+    // Cleared while runs were spilled: their lines have lost the list's order
+    // and its duplicates, so the files are merged again as they are now.
+    if (!m_options.removeDuplicates())
+        return streamRows(rows);
+    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
+    if (remover.finish([&output](QStringView line) { output.appendLine(line); })
+            == RunOutcome::Stopped
+        || m_control.stop.stop_requested())
+        return RunOutcome::Stopped;
+    output.commit();
+    return RunOutcome::Done;
 }

@@ -32,7 +32,9 @@ struct MergeResult {
 
 // The merge run: reads the rows' files in order, builds the merged lines with
 // the optional name and five-space lines, optionally removes duplicates, and
-// replaces the output file in one piece.
+// replaces the output file in one piece. Duplicate removal holds at most the
+// options' memory budget, sorting in runs on disk beyond it, unless the
+// caller keeps the lines.
 class MergeRun {
 public:
     explicit MergeRun(const MergeOptions &options);
@@ -80,6 +82,7 @@ private:
     RunOutcome streamInto(StreamedOutput &output, const Codec &outputCodec,
                           const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
+    RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows);
 
     const MergeOptions &m_options;
     RunControl m_control;

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 // Which part of a long run is going, for a progress bar or a status line.
 enum class RunPhase { Reading, RemovingDuplicates, SpillingRuns, MergingRuns, Writing };
@@ -51,13 +52,23 @@ struct RunControl {
     // simply runs here.
     template<typename Work> auto whilePumping(Work &&work) const -> std::invoke_result_t<Work &>
     {
+        return whilePumping(std::forward<Work>(work), [] {});
+    }
+    // The same, calling tick on this thread after each pump: the work keeps
+    // counters (atomics) of how far it has come, and tick reports them, since
+    // only this thread may call report.
+    template<typename Work, typename Tick>
+    auto whilePumping(Work &&work, Tick &&tick) const -> std::invoke_result_t<Work &>
+    {
         if (!pump)
             return work();
         std::packaged_task<std::invoke_result_t<Work &>()> task(std::ref(work));
         auto result = task.get_future();
         std::thread worker(std::move(task));
-        while (result.wait_for(kPumpInterval) != std::future_status::ready)
+        while (result.wait_for(kPumpInterval) != std::future_status::ready) {
             pump();
+            tick();
+        }
         worker.join();
         return result.get();
     }

@@ -93,6 +93,69 @@ TEST_F(CliTest, removeDuplicatesFollowsTheUsersLocale)
                                                               "安徽\r\n中国\r\nApple\r\nｂ\r\n"));
 }
 
+TEST_F(CliTest, tinyMemoryGivesTheSameBytesAndLeavesNothingInTheTemporaryFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("spill")));
+    QByteArray first, second;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray line = QByteArray::number(i * 7 % 1100)
+                                + (i % 3   ? "中文 Word\r\n"
+                                   : i % 2 ? "WORD\n"
+                                           : "汉字\r\n");
+        (i % 2 ? first : second) += line;
+    }
+    const QStringList inputs{writeFile(QStringLiteral("a.txt"), first),
+                             writeFile(QStringLiteral("b.txt"), second)};
+    for (const char *encoding : {"UTF-8", "Unicode", "ANSI"}) {
+        SCOPED_TRACE(encoding);
+        const QStringList common{QStringLiteral("--remove-duplicates"),
+                                 QStringLiteral("--add-name"),
+                                 QStringLiteral("--add-blank-line"),
+                                 QStringLiteral("-e"),
+                                 QString::fromLatin1(encoding),
+                                 inputs[0],
+                                 inputs[1]};
+        const CliResult inMemory =
+            runCli(common + QStringList{QStringLiteral("-o"), path(QStringLiteral("memory.txt"))},
+                   environment);
+        EXPECT_EQ(inMemory.exitCode, 0) << inMemory.err.toStdString();
+        const CliResult spilled =
+            runCli(common
+                       + QStringList{QStringLiteral("--memory"), QStringLiteral("4K"),
+                                     QStringLiteral("-T"), path(QStringLiteral("spill")),
+                                     QStringLiteral("-o"), path(QStringLiteral("disk.txt"))},
+                   environment);
+        EXPECT_EQ(spilled.exitCode, 0) << spilled.err.toStdString();
+        EXPECT_EQ(readFile(QStringLiteral("disk.txt")), readFile(QStringLiteral("memory.txt")));
+        EXPECT_GT(readFile(QStringLiteral("disk.txt")).size(), 100);
+        EXPECT_TRUE(
+            QDir(path(QStringLiteral("spill")))
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+}
+
+TEST_F(CliTest, spillFolderThatCannotTakeFilesFailsWithTheOldOutputIntact)
+{
+    writeFile(QStringLiteral("out.txt"), "old");
+    QByteArray lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += QByteArray::number(i) + "\n";
+    const CliResult result = runCli(
+        {QStringLiteral("--remove-duplicates"), QStringLiteral("--memory=4K"),
+         QStringLiteral("--temporary-directory=") + path(QStringLiteral("no such folder")),
+         QStringLiteral("-o"), path(QStringLiteral("out.txt")),
+         writeFile(QStringLiteral("a.txt"), lines), writeFile(QStringLiteral("b.txt"), lines)});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("ClassName: EWriteError\n")))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("no such folder")));
+    EXPECT_EQ(readFile(QStringLiteral("out.txt")), QByteArray("old"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                      QStringLiteral("out.txt")}));
+}
+
 TEST_F(CliTest, outputPathIsTakenExactlyAsGiven)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
@@ -206,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"fileListWithoutValue",
                   {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from")},
                   "'--files-from'"},
+        UsageCase{"memoryWithoutSuffixItKnows",
+                  {QStringLiteral("--memory=12Q"), QStringLiteral("-o"), QStringLiteral("x")},
+                  "invalid memory size '12Q'"},
+        UsageCase{"memoryOfNothing",
+                  {QStringLiteral("--memory"), QStringLiteral("0"), QStringLiteral("-o"),
+                   QStringLiteral("x")},
+                  "invalid memory size '0'"},
+        UsageCase{"temporaryDirectoryWithoutValue",
+                  {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("-T")},
+                  "'-T'"},
         UsageCase{"nullWithValue",
                   {QStringLiteral("--null=1"), QStringLiteral("-o"), QStringLiteral("x")},
                   "'--null'"}),
@@ -220,6 +293,8 @@ TEST_F(CliTest, helpSpeaksEnglishAndChinese)
     EXPECT_TRUE(result.out.contains(QStringLiteral("用法: txtmerge-cli")));
     EXPECT_EQ(result.out.count(QStringLiteral("--files-from")), 4);
     EXPECT_EQ(result.out.count(QStringLiteral("-0, --null")), 2);
+    EXPECT_EQ(result.out.count(QStringLiteral("--memory")), 2);
+    EXPECT_EQ(result.out.count(QStringLiteral("-T, --temporary-directory")), 2);
     EXPECT_EQ(runCli({QStringLiteral("-h")}).out, result.out);
 }
 

@@ -2,11 +2,13 @@
 // order, every line has its equal in it, and of each group of equal lines the
 // first in the list's order is kept with its own text, whatever the seed of
 // the lines' hash. Checked with the collation's plain comparison, not the
-// sort keys the removal uses.
+// sort keys the removal uses. Within a budget of a few KiB, sorted in runs on
+// disk, it keeps the same lines in the same order.
 
 #include "FuzzSupport.h"
 
 #include "merge/dedup/Collation.h"
+#include "merge/dedup/DuplicateRemover.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/text/LineList.h"
 
@@ -50,6 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(seeded.count() == kept.count());
         for (qsizetype i = 0; i < kept.count(); ++i)
             FUZZ_CHECK(seeded[i] == kept[i]);
+    }
+
+    // Fed as one text and as lines, the budget picked by the input: most
+    // inputs then spill in several runs.
+    const qint64 budget = 4096 + qint64(size % 4) * 2048;
+    for (const bool asText : {false, true}) {
+        const RunControl control;
+        DuplicateRemover remover(collation, budget, scratchFolder(), control);
+        if (asText) {
+            FUZZ_CHECK(remover.addText(text));
+        } else {
+            for (const QStringView line : lines)
+                FUZZ_CHECK(remover.addLine(line));
+        }
+        qsizetype at = 0;
+        FUZZ_CHECK(remover.finish([&](QStringView line) {
+            FUZZ_CHECK(at < kept.count() && kept[at] == line);
+            ++at;
+        }) == RunOutcome::Done);
+        FUZZ_CHECK(at == kept.count());
     }
 
     for (qsizetype i = 0; i + 1 < kept.count(); ++i)

@@ -1,6 +1,8 @@
 #include "merge/dedup/Collation.h"
+#include "merge/dedup/IdenticalLines.h"
 #include "merge/dedup/KeySort.h"
 #include "merge/dedup/LineSource.h"
+#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/dedup/SortKeys.h"
 #include "merge/dedup/TooManyLines.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +54,16 @@ struct StopAt {
     std::stop_source source;
     RunControl control;
 };
+
+// Distinct lines enough for every phase to run on worker threads and in
+// several pieces.
+LineList manyLines(int count)
+{
+    LineList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("%1 行 Line").arg((i * 7919) % count));
+    return lines;
+}
 
 const QStringList kMixedLines{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
                               QStringLiteral("B"), QString(),           QStringLiteral("b"),
@@ -131,4 +144,82 @@ TEST(DuplicatePhasesTest, refusesMoreLinesThanItNumbersByName)
         }
     }
     EXPECT_THROW(refuseTooManyLines(most + 1), ETooManyLines);
+}
+
+TEST(DuplicatePhasesTest, eachPhaseEndsEarlyWhenAskedToStopAndCountsWhatItDid)
+{
+    const Collation collation{QByteArray("zh_CN")};
+    const LineList lines = manyLines(200000);
+    const auto count = std::size_t(lines.count());
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    PhaseWatch goOn, stop(stopped.get_token());
+    const std::vector<quint32> all = firstOfEachText(lines, true, 7, nullptr, &goOn);
+    EXPECT_EQ(all.size(), count);
+    EXPECT_LT(firstOfEachText(lines, true, 7, nullptr, &stop).size(), count);
+
+    const LineSource source(lines, all);
+    goOn.restart();
+    const SortKeys keys(source, collation, &goOn);
+    EXPECT_GT(keys.length(count - 1), 1U);
+    const SortKeys unfinished(source, collation, &stop);
+    EXPECT_EQ(unfinished.length(count - 1), 0U);
+
+    goOn.restart();
+    stop.restart();
+    const KeyOrder order(keys, &goOn);
+    EXPECT_EQ(goOn.done(), count);
+    EXPECT_EQ(order.count(), count);
+    const KeyOrder stoppedOrder(keys, &stop);
+    EXPECT_LT(stop.done(), count);
+}
+
+TEST(DuplicatePhasesTest, pumpedRunReportsFromThisThreadAndKeepsTheSameLines)
+{
+    const Collation collation{QByteArray("zh_CN")};
+    LineList expected = manyLines(100000);
+    expected.append(QStringLiteral("1 行 LINE"));
+    LineList lines = expected;
+    RemoveDuplicateLines(expected, collation, 7);
+
+    const std::thread::id here = std::this_thread::get_id();
+    struct Report {
+        RunPhase phase;
+        qint64 done, total;
+        bool here;
+    };
+    std::vector<Report> reports;
+    RunControl control;
+    control.pump = [] {};
+    control.report = [&](RunPhase phase, qint64 done, qint64 total) {
+        reports.push_back({phase, done, total, std::this_thread::get_id() == here});
+    };
+    EXPECT_EQ(RemoveDuplicateLines(lines, collation, 7, control), RunOutcome::Done);
+    EXPECT_EQ(texts(lines), texts(expected));
+
+    ASSERT_FALSE(reports.empty());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].phase, RunPhase::RemovingDuplicates);
+        EXPECT_TRUE(reports[i].here);
+        EXPECT_EQ(reports[i].total, reports[0].total);
+        if (i > 0) {
+            EXPECT_GE(reports[i].done, reports[i - 1].done);
+        }
+    }
+    EXPECT_GT(reports.back().total, 0);
+    EXPECT_EQ(reports.back().done, reports.back().total);
+}
+
+TEST(DuplicatePhasesTest, stopWhilePumpedLeavesTheLinesAsTheyWere)
+{
+    const Collation collation{QByteArray("en_US")};
+    const LineList original = manyLines(100000);
+    // The second pump comes from a phase's worker or from the checkpoint
+    // after it: either way the run stops there.
+    StopAt stop(2);
+    LineList lines = original;
+    EXPECT_EQ(RemoveDuplicateLines(lines, collation, 7, stop.control), RunOutcome::Stopped);
+    EXPECT_EQ(texts(lines), texts(original));
 }

@@ -45,11 +45,13 @@ all_files="TWO.TXT|a folder|notes.md|one.txt|three.rtf|with space.txt|"
 text_files="TWO.TXT|a folder|one.txt|three.rtf|with space.txt|"
 
 expect "--add-blank-line|--add-name|" --add
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--null|--output|--remove-duplicates|--sort|--version|" --
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--null|--output|--remove-duplicates|--sort|--version|-0|-e|-h|-o|" -o out.txt -
+expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--version|" --
+expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--version|-0|-T|-e|-h|-o|" -o out.txt -
 expect "name|" --sort ""
 expect "name|" --sort=n
 expect "" --sort x
+expect "a folder|" -T ""
+expect "" --memory ""
 expect "ANSI|ASCII|UTF-7|UTF-8|Unicode|Unicode big endian|" -e ""
 expect "UTF-7|UTF-8|Unicode|Unicode big endian|" -e u
 expect "UTF-7|UTF-8|" --encoding utf

@@ -1,0 +1,72 @@
+#include "merge/dedup/MemoryBudget.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
+
+std::optional<qint64> parseMemorySize(QStringView text)
+{
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
+        ++digits;
+    if (digits == 0 || digits > 18 || text.size() - digits > 1)
+        return std::nullopt;
+    const qint64 number = text.first(digits).toLongLong();
+    const QChar suffix = digits < text.size() ? text[digits] : QChar(u'K');
+    if (suffix == u'%') {
+        if (number > 100 || physicalMemory() == 0)
+            return std::nullopt;
+        const qint64 share = qint64(double(physicalMemory()) * double(number) / 100);
+        return share > 0 ? std::optional(share) : std::nullopt;
+    }
+    static constexpr char16_t kUnits[] = u"bKMGT";
+    int power = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (suffix.toUpper() == QChar(kUnits[i]).toUpper())
+            power = i;
+    }
+    if (power < 0 || number == 0)
+        return std::nullopt;
+    qint64 bytes = number;
+    for (int i = 0; i < power; ++i) {
+        if (bytes > std::numeric_limits<qint64>::max() / 1024)
+            return std::nullopt;
+        bytes *= 1024;
+    }
+    return bytes;
+}
+
+qint64 physicalMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+}
+
+qint64 defaultMemoryBudget()
+{
+    qint64 memory = physicalMemory();
+    if (memory == 0)
+        memory = qint64(4) << 30;
+    // A limit on the address space or the heap is less memory to use.
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            memory = std::min(memory, qint64(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
+    }
+    return memory / 4;
+}
+
+QString defaultSpillFolder(const QString &outputFolder)
+{
+    const QString fromEnvironment = qEnvironmentVariable("TMPDIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (!outputFolder.isEmpty())
+        return outputFolder;
+    return QStringLiteral("/tmp");
+}
