@@ -91,6 +91,13 @@ void StringGrid::setRowCount(int rows)
     keepCurrentRow(current == 0 ? 1 : current);
 }
 
+void StringGrid::appendRows(const QList<QStringList> &rows)
+{
+    const int current = Row();
+    m_model->appendGridRows(rows);
+    keepCurrentRow(current == 0 ? 1 : current);
+}
+
 int StringGrid::ColCount() const
 {
     return StringGridModel::ColCount;
@@ -108,6 +115,11 @@ void StringGrid::setCells(int col, int row, const QString &text)
         if (QWidget *cornerCell = corner())
             cornerCell->update();
     }
+}
+
+void StringGrid::clearColumn(int col)
+{
+    m_model->clearGridColumn(col);
 }
 
 int StringGrid::ColWidths(int col) const

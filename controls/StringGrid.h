@@ -23,9 +23,14 @@ public:
     int RowCount() const;
     // Raising by one adds an empty row at the end; 1 leaves only the header row.
     void setRowCount(int rows);
+    // Appends rows in one step, each given as its cells from column 0 on; the
+    // current row is as after raising RowCount once per row.
+    void appendRows(const QList<QStringList> &rows);
     int ColCount() const;
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString &text);
+    // Writes the empty text into column col of every file row, in one step.
+    void clearColumn(int col);
     int ColWidths(int col) const;
     void setColWidths(int col, int width);
     // The current row; 0 when no file row is listed.

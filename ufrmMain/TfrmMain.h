@@ -73,7 +73,7 @@ private:
     void sgDblClick();
     // The grid's cells are the list; only these two know which column holds
     // which part of a file row.
-    void appendFileRow(const FileRow &row);
+    void appendFileRows(const QList<FileRow> &rows);
     FileRow fileRowAt(int r) const;
 
     // options

@@ -9,11 +9,15 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
 
 namespace {
+
+// How long the intake reads items before it lets events through again.
+constexpr qint64 IntakeBatchMs = 15;
 
 // A drop of items (file URLs or web links) that we can take as a copy. Taking
 // anything else, a move above all, could make the source delete the files.
@@ -56,30 +60,47 @@ void TfrmMain::dropEvent(QDropEvent *event)
 
 void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
 {
-    // A copy: handlers that run between two paths must not change the list we walk.
+    // A copy: handlers that run between two batches must not change the list we walk.
     const QList<QUrl> items = droppedItems;
     lblMsg->setText(QString());
     const QLocale locale;
-    for (const QUrl &item : items) {
+    qsizetype next = 0;
+    while (next < items.size()) {
+        // Events are let through before each batch, as they would be before each
+        // item, often enough that the window keeps repainting; a batch goes into
+        // the list in one step, which is what makes a long list quick.
         QCoreApplication::processEvents();
-        const QString path = DroppedLocalPath(item);
-        // The kind from the name alone: a refused item's entry is never read.
-        if (path.isEmpty() || !IsMergeableKind(FileKind(fileRowFor(path).fileName))) {
+        QList<FileRow> batch;
+        bool refused = false;
+        QElapsedTimer batchTime;
+        batchTime.start();
+        do {
+            const QString path = DroppedLocalPath(items.at(next));
+            // The kind from the name alone: a refused item's entry is never read.
+            if (path.isEmpty() || !IsMergeableKind(FileKind(fileRowFor(path).fileName))) {
+                refused = true;
+                break;
+            }
+            batch.append(fileRowFor(path, locale));
+            ++next;
+        } while (next < items.size() && !batchTime.hasExpired(IntakeBatchMs));
+        appendFileRows(batch);
+        if (refused) {
             lblMsg->setText(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
             return;
         }
-        appendFileRow(fileRowFor(path, locale));
     }
 }
 
-void TfrmMain::appendFileRow(const FileRow &row)
+void TfrmMain::appendFileRows(const QList<FileRow> &rows)
 {
-    sg->setRowCount(sg->RowCount() + 1);
-    const int r = sg->RowCount() - 1;
-    sg->setCells(0, r, QString::number(r));
-    sg->setCells(1, r, row.fileName);
-    sg->setCells(2, r, row.sizeText);
-    sg->setCells(3, r, row.folder);
+    // Each row is numbered by its index when appended, as if appended alone.
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    int r = sg->RowCount();
+    for (const FileRow &row : rows)
+        cells.append({QString::number(r++), row.fileName, row.sizeText, row.folder});
+    sg->appendRows(cells);
 }
 
 FileRow TfrmMain::fileRowAt(int r) const
@@ -115,16 +136,11 @@ void TfrmMain::miDeleteClick()
 
 void TfrmMain::miCleanClick()
 {
-    // Events are let through before every column and every cell, so the window stays
-    // usable during a long clear; a drop or a delete may change the rows meanwhile.
+    // Events are let through before every column, so the window stays usable
+    // during a long clear; a drop or a delete may change the rows meanwhile.
     for (int c = 0; c < sg->ColCount(); ++c) {
         QCoreApplication::processEvents();
-        const int rows = sg->RowCount();
-        for (int r = 1; r < rows; ++r) {
-            QCoreApplication::processEvents();
-            if (r < sg->RowCount())
-                sg->setCells(c, r, QString());
-        }
+        sg->clearColumn(c);
     }
     sg->setRowCount(1);
 }

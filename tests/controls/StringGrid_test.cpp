@@ -86,6 +86,45 @@ TEST_F(StringGridTest, raisingRowCountAppendsAnEmptyRowAndKeepsTheOthers)
     EXPECT_EQ(grid.Cells(1, 0), QStringLiteral("title"));
 }
 
+TEST_F(StringGridTest, appendingRowsInOneStepKeepsTheRowsBeforeAndTheCurrentRow)
+{
+    appendRows(2);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.cellRect(1, 2).center());
+    grid.appendRows({{QStringLiteral("3"), QStringLiteral("c")},
+                     {QStringLiteral("4"), QStringLiteral("d"), QStringLiteral("4 KB"),
+                      QStringLiteral("/e/"), QStringLiteral("dropped")}});
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(column(0), (QStringList{QStringLiteral("0:1"), QStringLiteral("0:2"),
+                                      QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(column(3), (QStringList{QStringLiteral("3:1"), QStringLiteral("3:2"), QString(),
+                                      QStringLiteral("/e/")}));
+    EXPECT_EQ(grid.model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("4"));
+    EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST_F(StringGridTest, appendingToAnEmptyGridMakesTheFirstRowCurrent)
+{
+    grid.appendRows({{QStringLiteral("1")}, {QStringLiteral("2")}});
+    EXPECT_EQ(grid.Row(), 1);
+    grid.appendRows({});
+    EXPECT_EQ(grid.RowCount(), 3);
+}
+
+TEST_F(StringGridTest, clearingAColumnEmptiesItsFileCellsOnly)
+{
+    grid.setCells(2, 0, QStringLiteral("文件大小"));
+    appendRows(3);
+    grid.clearColumn(2);
+    grid.clearColumn(0);
+    EXPECT_EQ(column(2), QStringList(3, QString()));
+    EXPECT_EQ(column(0), QStringList(3, QString()));
+    EXPECT_EQ(column(1),
+              (QStringList{QStringLiteral("1:1"), QStringLiteral("1:2"), QStringLiteral("1:3")}));
+    EXPECT_EQ(grid.Cells(2, 0), QStringLiteral("文件大小"));
+    EXPECT_EQ(grid.model()->data(grid.model()->index(2, 1)).toString(), QString());
+}
+
 TEST_F(StringGridTest, cellsStoreTextUnchangedAndTheEmptyTextEmpties)
 {
     appendRows(1);

@@ -254,6 +254,17 @@ TEST_F(FileListTest, deleteAndClearOnAnEmptyListChangeNothing)
     EXPECT_EQ(lblMsg->text(), QStringLiteral("提示:"));
 }
 
+TEST_F(FileListTest, clearingALongListLeavesOnlyTheHeader)
+{
+    listFiles(3000);
+    ASSERT_EQ(sg->RowCount(), 3001);
+    clickRow(2);
+    miClean->trigger();
+    EXPECT_EQ(sg->RowCount(), 1);
+    EXPECT_EQ(sg->Row(), 0);
+    EXPECT_EQ(headerRow(sg), titles);
+}
+
 TEST_F(FileListTest, clearEndsWithOnlyTheHeaderWhenRowsArriveMeanwhile)
 {
     listFiles(3);
