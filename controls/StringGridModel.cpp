@@ -162,9 +162,15 @@ QVariant StringGridModel::cellData(int col, int row, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-        // A cell keeps a path's bytes that are not UTF-8 (so that folder +
-        // name still opens the file); on screen they are U+FFFD.
-        return displayName(cell(col, row));
+        // A cell keeps a path's exact characters (so that folder + name still
+        // opens the file); on screen bytes that are not UTF-8 are U+FFFD and
+        // control characters show as their pictures.
+        return listedName(cell(col, row));
+    case Qt::ToolTipRole:
+        // The whole text of a file cell, for when the cell is too narrow.
+        if (row > 0 && col > 0)
+            return listedName(cell(col, row));
+        return QVariant();
     case Qt::TextAlignmentRole:
         // Views of Qt 6.4 read this role as an int.
         return (alignment ? alignment(row, col) : Qt::Alignment(Qt::AlignLeft | Qt::AlignTop))

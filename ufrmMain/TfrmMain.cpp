@@ -2,6 +2,7 @@
 
 #include "IniHelper/SettingsKeys.h"
 #include "ShellHelper/ShellOpen.h"
+#include "controls/AddFilesDialogs.h"
 #include "controls/ErrorBox.h"
 #include "controls/FolderChooser.h"
 #include "controls/Skin.h"
@@ -41,6 +42,10 @@ TfrmMain::TfrmMain(SettingsStore settings, TfrmMainSeams seams, QWidget *parent)
         m_seams.chooseFolder = ChooseFolder;
     if (!m_seams.showErrorBox)
         m_seams.showErrorBox = ShowErrorBox;
+    if (!m_seams.chooseTextFiles)
+        m_seams.chooseTextFiles = ChooseTextFiles;
+    if (!m_seams.chooseFolderToAdd)
+        m_seams.chooseFolderToAdd = ChooseFolderToAdd;
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Yovask txt 文本文件快速合并工具 V3.0"));
@@ -176,6 +181,7 @@ void TfrmMain::createControls()
     miClean = pm1->addAction(QStringLiteral("清空全部记录"));
     miClean->setObjectName(QStringLiteral("miClean"));
     sg->setPopupMenu(pm1);
+    createListCommands();
 
     connect(miDelete, &QAction::triggered, this, &TfrmMain::miDeleteClick);
     connect(miClean, &QAction::triggered, this, &TfrmMain::miCleanClick);

@@ -3,15 +3,21 @@
 #include "controls/StringGrid.h"
 #include "merge/files/FileList.h"
 #include "merge/files/FileRow.h"
+#include "merge/files/FolderFiles.h"
+#include "merge/files/NaturalOrder.h"
+#include "merge/text/FilePath.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -153,4 +159,90 @@ void TfrmMain::sgDblClick()
     const QString path = fileRowAt(r).path();
     if (isRegularFile(path))
         m_seams.shellOpen(path);
+}
+
+// The list's commands after the two it always had, each showing its keys. Keys
+// that act on rows work while the list has the focus, so that Delete still
+// deletes a character in a box; adding files works anywhere in the window.
+void TfrmMain::createListCommands()
+{
+    const auto keys = [](QAction *action, const QKeySequence &sequence, QWidget *scope) {
+        action->setShortcut(sequence);
+        action->setShortcutContext(scope->isWindow() ? Qt::WindowShortcut
+                                                     : Qt::WidgetWithChildrenShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        scope->addAction(action);
+    };
+    keys(miDelete, QKeySequence(Qt::Key_Delete), sg);
+    keys(miClean, QKeySequence(Qt::CTRL | Qt::Key_Delete), sg);
+
+    pm1->addSeparator();
+    miAddFiles = pm1->addAction(QStringLiteral("添加文件…"));
+    miAddFiles->setObjectName(QStringLiteral("miAddFiles"));
+    keys(miAddFiles, QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    miAddFolder = pm1->addAction(QStringLiteral("添加文件夹…"));
+    miAddFolder->setObjectName(QStringLiteral("miAddFolder"));
+    keys(miAddFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+    miAddFolderTree = pm1->addAction(QStringLiteral("添加文件夹（含子文件夹）…"));
+    miAddFolderTree->setObjectName(QStringLiteral("miAddFolderTree"));
+
+    // Moving by keys has no menu entry: the menu acts on the row, not on the pointer.
+    miMoveUp = new QAction(QStringLiteral("上移所选记录"), this);
+    miMoveUp->setObjectName(QStringLiteral("miMoveUp"));
+    keys(miMoveUp, QKeySequence(Qt::ALT | Qt::Key_Up), sg);
+    miMoveDown = new QAction(QStringLiteral("下移所选记录"), this);
+    miMoveDown->setObjectName(QStringLiteral("miMoveDown"));
+    keys(miMoveDown, QKeySequence(Qt::ALT | Qt::Key_Down), sg);
+
+    connect(miAddFiles, &QAction::triggered, this, &TfrmMain::miAddFilesClick);
+    connect(miAddFolder, &QAction::triggered, this, [this] { miAddFolderClick(false); });
+    connect(miAddFolderTree, &QAction::triggered, this, [this] { miAddFolderClick(true); });
+    connect(miMoveUp, &QAction::triggered, this, [this] { moveCurrentRow(-1); });
+    connect(miMoveDown, &QAction::triggered, this, [this] { moveCurrentRow(1); });
+}
+
+void TfrmMain::miAddFilesClick()
+{
+    QStringList paths = m_seams.chooseTextFiles(this);
+    if (paths.isEmpty())
+        return;
+    sortByFileName(paths, NaturalOrder());
+    listPaths(paths);
+}
+
+void TfrmMain::miAddFolderClick(bool withSubfolders)
+{
+    const QString caption =
+        withSubfolders ? QStringLiteral("添加文件夹（含子文件夹）") : QStringLiteral("添加文件夹");
+    const QString folder = m_seams.chooseFolderToAdd(this, caption);
+    if (folder.isEmpty())
+        return;
+    const QStringList paths = textFilesInFolder(folder, withSubfolders, NaturalOrder());
+    if (paths.isEmpty()) {
+        lblMsg->setText(QStringLiteral("提示: 文件夹里没有.txt或.rtf文件！"));
+        return;
+    }
+    listPaths(paths);
+}
+
+// Through the intake of a drop, so that a chosen file is judged and listed
+// exactly as a dropped one.
+void TfrmMain::listPaths(const QStringList &paths)
+{
+    QList<QUrl> items;
+    items.reserve(paths.size());
+    for (const QString &path : paths)
+        items.append(fileUrl(path));
+    WMDropFiles(items);
+}
+
+// As a drag of the number cell moves it: the whole row with its number.
+void TfrmMain::moveCurrentRow(int by)
+{
+    const int from = sg->Row();
+    const int to = from + by;
+    if (from == 0 || to < 1 || to >= sg->RowCount())
+        return;
+    sg->moveRow(from, to);
+    sg->scrollTo(sg->currentIndex());
 }

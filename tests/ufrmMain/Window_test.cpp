@@ -130,15 +130,13 @@ TEST(WindowMenu, webCommandsOpenTheConfiguredAddresses)
               QStringLiteral("提示:"));
 }
 
-TEST_F(Window, listContextMenuHoldsDeleteThenClear)
+TEST_F(Window, listContextMenuStartsWithDeleteThenClear)
 {
     const QMenu *menu = window.findChild<QMenu *>(QStringLiteral("pm1"));
     ASSERT_NE(menu, nullptr);
-    QStringList captions;
-    for (const QAction *action : menu->actions())
-        captions.append(action->text());
-    EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录")}));
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("删除所选记录"));
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("清空全部记录"));
     EXPECT_EQ(menu->actions().at(0)->objectName(), QStringLiteral("miDelete"));
     EXPECT_EQ(menu->actions().at(1)->objectName(), QStringLiteral("miClean"));
 }
