@@ -194,6 +194,8 @@ void TfrmMain::createListCommands()
     miMoveDown->setObjectName(QStringLiteral("miMoveDown"));
     keys(miMoveDown, QKeySequence(Qt::ALT | Qt::Key_Down), sg);
 
+    // Enter on the list does what a double-click does.
+    connect(sg, &StringGrid::enterPressed, this, &TfrmMain::sgDblClick);
     connect(miAddFiles, &QAction::triggered, this, &TfrmMain::miAddFilesClick);
     connect(miAddFolder, &QAction::triggered, this, [this] { miAddFolderClick(false); });
     connect(miAddFolderTree, &QAction::triggered, this, [this] { miAddFolderClick(true); });
