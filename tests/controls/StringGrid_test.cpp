@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,31 @@ TEST_F(StringGridTest, clearingAColumnEmptiesItsFileCellsOnly)
               (QStringList{QStringLiteral("1:1"), QStringLiteral("1:2"), QStringLiteral("1:3")}));
     EXPECT_EQ(grid.Cells(2, 0), QStringLiteral("文件大小"));
     EXPECT_EQ(grid.model()->data(grid.model()->index(2, 1)).toString(), QString());
+}
+
+// Asks the cell under pos for its tooltip as the pointer resting there does.
+QString tooltipAt(QWidget *viewport, const QPoint &pos)
+{
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(StringGridTest, aLongNameIsCutInTheMiddleWithTheWholeInTheTooltipOnly)
+{
+    grid.setColWidths(1, 120);
+    appendRows(2);
+    const QString longName = QString(80, u'长') + QStringLiteral("\n.txt");
+    grid.setCells(1, 2, longName);
+    EXPECT_EQ(grid.textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(grid.Cells(1, 2), longName);
+    const QString shown = QString(80, u'长') + QStringLiteral("\u240A.txt");
+    EXPECT_EQ(grid.model()->data(grid.model()->index(1, 0)).toString(), shown);
+    EXPECT_EQ(tooltipAt(grid.viewport(), grid.cellRect(1, 2).center()), shown);
+    EXPECT_EQ(tooltipAt(grid.viewport(), grid.cellRect(1, 1).center()), QString());
+    QToolTip::hideText();
 }
 
 TEST_F(StringGridTest, cellsStoreTextUnchangedAndTheEmptyTextEmpties)
