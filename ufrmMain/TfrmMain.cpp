@@ -2,6 +2,7 @@
 
 #include "IniHelper/SettingsKeys.h"
 #include "ShellHelper/ShellOpen.h"
+#include "controls/AccessibleDropDown.h"
 #include "controls/AddFilesDialogs.h"
 #include "controls/ErrorBox.h"
 #include "controls/FolderChooser.h"
@@ -52,6 +53,7 @@ TfrmMain::TfrmMain(SettingsStore settings, TfrmMainSeams seams, QWidget *parent)
     setWindowIcon(Skin::applicationIcon());
     setFont(Skin::font(13));
 
+    nameDropDownsByTheirLabels();
     createMenus();
     createControls();
     Skin::apply(this);
@@ -164,6 +166,15 @@ void TfrmMain::createControls()
          {static_cast<QWidget *>(lbl1), static_cast<QWidget *>(lbl2), static_cast<QWidget *>(lbl4),
           static_cast<QWidget *>(lbl5), static_cast<QWidget *>(lblMsg)})
         label->setFocusPolicy(Qt::NoFocus);
+
+    // What a screen reader says of each control: a label's text for the box it
+    // stands by, a name where nothing on screen says it.
+    lbl1->setBuddy(edtOutputFolder);
+    lbl5->setBuddy(edtOutputName);
+    lbl2->setBuddy(chkEncode);
+    btnBrowse->setAccessibleName(QStringLiteral("选择保存目录"));
+    sg->setAccessibleName(QStringLiteral("文件列表"));
+    cbbFileType->setAccessibleName(QStringLiteral("文件类型"));
 
     // Enter in a box or a check box presses the merge button, as the default
     // button of a dialog would; a main window has no default button of its own.
