@@ -10,6 +10,7 @@
 #include "controls/StringGrid.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/LineList.h"
+#include "ufrmMain/WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 // The client area as designed, below the menu bar.
@@ -80,7 +83,15 @@ void TfrmMain::createControls()
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setMinimumSize(designWidth, designHeight);
-    setCentralWidget(m_client);
+    // On a screen too small for the designed size (a high scale on a small
+    // one) the window is smaller and the controls scroll, all reachable.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("clientScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(m_client);
+    setCentralWidget(scroller);
+    m_client->installEventFilter(this);
 
     const auto named = [](QWidget *widget, const char16_t *name) {
         widget->setObjectName(QString::fromUtf16(name));
@@ -245,13 +256,6 @@ void TfrmMain::layoutControls()
     prgMerge->setGeometry(5, 467 + dh, 464 + dw - 5 - 8, 8);
 }
 
-void TfrmMain::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (m_client)
-        layoutControls();
-}
-
 void TfrmMain::setVisible(bool visible)
 {
     // Before the native window is shown, so that stay-on-top from the options
@@ -267,15 +271,27 @@ void TfrmMain::setVisible(bool visible)
 }
 
 // The designed size is the client area's, below the menu bar, whose height
-// is only final once the window is shown; centred on the desktop.
+// is only final once the window is shown; centred on the desktop, and made
+// smaller where the desktop is, with room for the scroll bar that then shows.
 void TfrmMain::placeOnDesktop()
 {
-    resize(size() + QSize(designWidth, designHeight) - m_client->size());
-    if (const QScreen *desktop = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
+    const QSize designed = size() + QSize(designWidth, designHeight) - centralWidget()->size();
+    const QScreen *desktop = screen();
+    if (!desktop) {
+        resize(designed);
+        return;
     }
+    const QRect available = desktop->availableGeometry();
+    const QSize decorations = frameGeometry().size() - size();
+    QSize wanted = designed + decorations;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (wanted.height() > available.height())
+        wanted.rwidth() += scrollBar;
+    if (wanted.width() > available.width())
+        wanted.rheight() += scrollBar;
+    const QRect frame = placeWithin(available, wanted);
+    resize(frame.size() - decorations);
+    move(frame.topLeft());
 }
 
 void TfrmMain::FormShow()
@@ -302,6 +318,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layoutControls();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
