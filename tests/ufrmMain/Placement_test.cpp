@@ -85,10 +85,13 @@ TEST(Placement, theWindowLiesWithinTheScreensFreeArea)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    // Relative to the child's folder: the platform's name is read as Latin-1,
+    // and a temporary folder may have any name.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       QStringLiteral("offscreen:configfile=") + config);
+                       QStringLiteral("offscreen:configfile=screen.json"));
     environment.insert(QLatin1String(ChildScreen), QStringLiteral("800x500"));
     child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(configFolder.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=Placement.theWindowLiesWithinTheScreensFreeArea")});
