@@ -8,6 +8,7 @@
 #include "merge/text/FilePath.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
+#include "merge/text/RunControl.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -219,7 +220,11 @@ void TfrmMain::miAddFolderClick(bool withSubfolders)
     const QString folder = m_seams.chooseFolderToAdd(this, caption);
     if (folder.isEmpty())
         return;
-    const QStringList paths = textFilesInFolder(folder, withSubfolders, NaturalOrder());
+    // A big tree takes a while to read: the window keeps repainting meanwhile.
+    const NaturalOrder order;
+    const RunControl control{[] { QCoreApplication::processEvents(); }, {}};
+    const QStringList paths =
+        control.whilePumping([&] { return textFilesInFolder(folder, withSubfolders, order); });
     if (paths.isEmpty()) {
         lblMsg->setText(QStringLiteral("提示: 文件夹里没有.txt或.rtf文件！"));
         return;
