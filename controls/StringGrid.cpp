@@ -6,10 +6,14 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 
 namespace {
 constexpr int DefaultColWidth = 64;
@@ -44,7 +48,10 @@ StringGrid::StringGrid(QWidget *parent)
     setSortingEnabled(false);
     setShowGrid(true);
     setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
+    // The middle of a long name or folder says least of what it is.
+    setTextElideMode(Qt::ElideMiddle);
+    // Tab belongs to the window, to reach the next control; the arrows walk the cells.
+    setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     // A window's style sheet may give item views a border; this grid has none.
     setStyleSheet(QStringLiteral("StringGrid { border: none; }"));
@@ -91,6 +98,13 @@ void StringGrid::setRowCount(int rows)
     keepCurrentRow(current == 0 ? 1 : current);
 }
 
+void StringGrid::appendRows(const QList<QStringList> &rows)
+{
+    const int current = Row();
+    m_model->appendGridRows(rows);
+    keepCurrentRow(current == 0 ? 1 : current);
+}
+
 int StringGrid::ColCount() const
 {
     return StringGridModel::ColCount;
@@ -108,6 +122,11 @@ void StringGrid::setCells(int col, int row, const QString &text)
         if (QWidget *cornerCell = corner())
             cornerCell->update();
     }
+}
+
+void StringGrid::clearColumn(int col)
+{
+    m_model->clearGridColumn(col);
 }
 
 int StringGrid::ColWidths(int col) const
@@ -252,7 +271,64 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void StringGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    showPopupMenu(event->globalPos());
+    showPopupMenu(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPos()
+                                                                 : event->globalPos());
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Ctrl+Tab leaves a control that keeps Tab for itself; this grid keeps
+        // none, so it leaves as Tab does.
+        if (modifiers & Qt::ControlModifier) {
+            const bool back = event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+            focusNextPrevChild(!back);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers == Qt::NoModifier) {
+            event->accept();
+            Q_EMIT enterPressed();
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if (event->key() == Qt::Key_Menu || modifiers == Qt::ShiftModifier) {
+            event->accept();
+            showPopupMenu(keyboardMenuPos());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// A tooltip only where the cell cuts its text: elsewhere it would repeat it.
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent *>(event)->pos();
+        const QModelIndex item = indexAt(pos);
+        const QString text = item.data(Qt::DisplayRole).toString();
+        const int room =
+            visualRect(item).width()
+            - 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+        if (!item.isValid() || fontMetrics().horizontalAdvance(text) <= room) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void StringGrid::paintEvent(QPaintEvent *event)
@@ -308,6 +384,15 @@ void StringGrid::showPopupMenu(const QPoint &globalPos)
 {
     if (m_popupMenu)
         m_popupMenu->popup(globalPos);
+}
+
+QPoint StringGrid::keyboardMenuPos() const
+{
+    const QModelIndex current = currentIndex();
+    const QRect row = current.isValid() ? visualRect(current) : QRect();
+    const QPoint at =
+        row.isValid() && viewport()->rect().intersects(row) ? row.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(at);
 }
 
 QWidget *StringGrid::corner() const

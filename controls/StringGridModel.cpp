@@ -25,6 +25,20 @@ void StringGridModel::setGridRowCount(int rows)
     }
 }
 
+void StringGridModel::appendGridRows(const QList<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int old = gridRowCount();
+    beginInsertRows(QModelIndex(), old - 1, old - 1 + static_cast<int>(rows.size()) - 1);
+    m_rows.reserve(old + rows.size());
+    for (QStringList cells : rows) {
+        cells.resize(ColCount);
+        m_rows.append(std::move(cells));
+    }
+    endInsertRows();
+}
+
 QString StringGridModel::cell(int col, int row) const
 {
     if (row < 0 || row >= gridRowCount() || col < 0 || col >= ColCount)
@@ -45,6 +59,19 @@ void StringGridModel::setCell(int col, int row, const QString &text)
         const QModelIndex item = index(row - 1, col - 1);
         Q_EMIT dataChanged(item, item, {Qt::DisplayRole});
     }
+}
+
+void StringGridModel::clearGridColumn(int col)
+{
+    const int last = gridRowCount() - 1;
+    if (col < 0 || col >= ColCount || last < 1)
+        return;
+    for (int r = 1; r <= last; ++r)
+        m_rows[r][col] = QString();
+    if (col == 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, last - 1);
+    else
+        Q_EMIT dataChanged(index(0, col - 1), index(last - 1, col - 1), {Qt::DisplayRole});
 }
 
 void StringGridModel::removeGridRows(int first, int count)
@@ -135,9 +162,15 @@ QVariant StringGridModel::cellData(int col, int row, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-        // A cell keeps a path's bytes that are not UTF-8 (so that folder +
-        // name still opens the file); on screen they are U+FFFD.
-        return displayName(cell(col, row));
+        // A cell keeps a path's exact characters (so that folder + name still
+        // opens the file); on screen bytes that are not UTF-8 are U+FFFD and
+        // control characters show as their pictures.
+        return listedName(cell(col, row));
+    case Qt::ToolTipRole:
+        // The whole text of a file cell, for when the cell is too narrow.
+        if (row > 0 && col > 0)
+            return listedName(cell(col, row));
+        return QVariant();
     case Qt::TextAlignmentRole:
         // Views of Qt 6.4 read this role as an int.
         return (alignment ? alignment(row, col) : Qt::Alignment(Qt::AlignLeft | Qt::AlignTop))

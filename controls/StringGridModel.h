@@ -19,8 +19,13 @@ public:
 
     int gridRowCount() const { return static_cast<int>(m_rows.size()); }
     void setGridRowCount(int rows);
+    // Appends rows at the end in one insertion, each row's cells from column 0
+    // on; missing cells are empty, extra ones dropped.
+    void appendGridRows(const QList<QStringList> &rows);
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
+    // Empties column col of every file row in one change.
+    void clearGridColumn(int col);
     void removeGridRows(int first, int count);
     void moveGridRow(int from, int to);
     // Puts the file rows in newOrder: newOrder[i] is the row that becomes row

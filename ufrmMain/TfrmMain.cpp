@@ -2,12 +2,15 @@
 
 #include "IniHelper/SettingsKeys.h"
 #include "ShellHelper/ShellOpen.h"
+#include "controls/AccessibleDropDown.h"
+#include "controls/AddFilesDialogs.h"
 #include "controls/ErrorBox.h"
 #include "controls/FolderChooser.h"
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
 #include "merge/text/Encoding.h"
 #include "ufrmMain/MergeMessages.h"
+#include "ufrmMain/WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +26,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 // The client area as designed, below the menu bar.
@@ -41,12 +46,17 @@ TfrmMain::TfrmMain(SettingsStore settings, TfrmMainSeams seams, QWidget *parent)
         m_seams.chooseFolder = ChooseFolder;
     if (!m_seams.showErrorBox)
         m_seams.showErrorBox = ShowErrorBox;
+    if (!m_seams.chooseTextFiles)
+        m_seams.chooseTextFiles = ChooseTextFiles;
+    if (!m_seams.chooseFolderToAdd)
+        m_seams.chooseFolderToAdd = ChooseFolderToAdd;
 
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Yovask txt 文本文件快速合并工具 V3.0"));
     setWindowIcon(Skin::applicationIcon());
     setFont(Skin::font(13));
 
+    nameDropDownsByTheirLabels();
     createMenus();
     createControls();
     Skin::apply(this);
@@ -73,7 +83,15 @@ void TfrmMain::createControls()
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setMinimumSize(designWidth, designHeight);
-    setCentralWidget(m_client);
+    // On a screen too small for the designed size (a high scale on a small
+    // one) the window is smaller and the controls scroll, all reachable.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("clientScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(m_client);
+    setCentralWidget(scroller);
+    m_client->installEventFilter(this);
 
     const auto named = [](QWidget *widget, const char16_t *name) {
         widget->setObjectName(QString::fromUtf16(name));
@@ -160,6 +178,15 @@ void TfrmMain::createControls()
           static_cast<QWidget *>(lbl5), static_cast<QWidget *>(lblMsg)})
         label->setFocusPolicy(Qt::NoFocus);
 
+    // What a screen reader says of each control: a label's text for the box it
+    // stands by, a name where nothing on screen says it.
+    lbl1->setBuddy(edtOutputFolder);
+    lbl5->setBuddy(edtOutputName);
+    lbl2->setBuddy(chkEncode);
+    btnBrowse->setAccessibleName(QStringLiteral("选择保存目录"));
+    sg->setAccessibleName(QStringLiteral("文件列表"));
+    cbbFileType->setAccessibleName(QStringLiteral("文件类型"));
+
     // Enter in a box or a check box presses the merge button, as the default
     // button of a dialog would; a main window has no default button of its own.
     for (QWidget *widget :
@@ -181,6 +208,7 @@ void TfrmMain::createControls()
     miSortByNameDesc = pm1->addAction(QStringLiteral("按文件名倒序"));
     miSortByNameDesc->setObjectName(QStringLiteral("miSortByNameDesc"));
     sg->setPopupMenu(pm1);
+    createListCommands();
 
     connect(miDelete, &QAction::triggered, this, &TfrmMain::miDeleteClick);
     connect(miClean, &QAction::triggered, this, &TfrmMain::miCleanClick);
@@ -235,13 +263,6 @@ void TfrmMain::layoutControls()
     prgMerge->setGeometry(5, 467 + dh, 464 + dw - 5 - 8, 8);
 }
 
-void TfrmMain::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (m_client)
-        layoutControls();
-}
-
 void TfrmMain::setVisible(bool visible)
 {
     // Before the native window is shown, so that stay-on-top from the options
@@ -257,15 +278,27 @@ void TfrmMain::setVisible(bool visible)
 }
 
 // The designed size is the client area's, below the menu bar, whose height
-// is only final once the window is shown; centred on the desktop.
+// is only final once the window is shown; centred on the desktop, and made
+// smaller where the desktop is, with room for the scroll bar that then shows.
 void TfrmMain::placeOnDesktop()
 {
-    resize(size() + QSize(designWidth, designHeight) - m_client->size());
-    if (const QScreen *desktop = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
+    const QSize designed = size() + QSize(designWidth, designHeight) - centralWidget()->size();
+    const QScreen *desktop = screen();
+    if (!desktop) {
+        resize(designed);
+        return;
     }
+    const QRect available = desktop->availableGeometry();
+    const QSize decorations = frameGeometry().size() - size();
+    QSize wanted = designed + decorations;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (wanted.height() > available.height())
+        wanted.rwidth() += scrollBar;
+    if (wanted.width() > available.width())
+        wanted.rheight() += scrollBar;
+    const QRect frame = placeWithin(available, wanted);
+    resize(frame.size() - decorations);
+    move(frame.topLeft());
 }
 
 void TfrmMain::FormShow()
@@ -292,6 +325,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layoutControls();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

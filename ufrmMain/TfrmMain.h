@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -27,6 +28,10 @@ struct TfrmMainSeams {
     std::function<void(const QString &target)> shellOpen;  // real: ShellOpen
     std::function<QString(QWidget *owner)> chooseFolder;   // real: the folder dialog; "" on cancel
     std::function<void(const QString &text)> showErrorBox; // real: ShowErrorBox
+    // real: ChooseTextFiles; none on cancel
+    std::function<QStringList(QWidget *owner)> chooseTextFiles;
+    // real: ChooseFolderToAdd; "" on cancel
+    std::function<QString(QWidget *owner, const QString &caption)> chooseFolderToAdd;
 };
 
 // The program's one window: the file list, the merge options, the output and
@@ -49,7 +54,6 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -73,9 +77,15 @@ private:
     void miDeleteClick();
     void miCleanClick();
     void sgDblClick();
+    // Ways in besides a drop, and keys for the list's commands.
+    void createListCommands();
+    void miAddFilesClick();
+    void miAddFolderClick(bool withSubfolders);
+    void listPaths(const QStringList &paths);
+    void moveCurrentRow(int by);
     // The grid's cells are the list; only these two know which column holds
     // which part of a file row.
-    void appendFileRow(const FileRow &row);
+    void appendFileRows(const QList<FileRow> &rows);
     FileRow fileRowAt(int r) const;
 
     // order of the list
@@ -113,6 +123,11 @@ private:
     QAction *miClean = nullptr;
     QAction *miSortByName = nullptr;
     QAction *miSortByNameDesc = nullptr;
+    QAction *miAddFiles = nullptr;
+    QAction *miAddFolder = nullptr;
+    QAction *miAddFolderTree = nullptr;
+    QAction *miMoveUp = nullptr;
+    QAction *miMoveDown = nullptr;
     QAction *miAngel = nullptr;
     QAction *mniWangwang = nullptr;
     QGroupBox *grp1 = nullptr;

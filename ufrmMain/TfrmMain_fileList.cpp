@@ -3,17 +3,28 @@
 #include "controls/StringGrid.h"
 #include "merge/files/FileList.h"
 #include "merge/files/FileRow.h"
+#include "merge/files/FolderFiles.h"
+#include "merge/files/NaturalOrder.h"
+#include "merge/text/FilePath.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
+#include "merge/text/RunControl.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
+
+// How long the intake reads items before it lets events through again.
+constexpr qint64 IntakeBatchMs = 15;
 
 // A drop of items (file URLs or web links) that we can take as a copy. Taking
 // anything else, a move above all, could make the source delete the files.
@@ -56,30 +67,47 @@ void TfrmMain::dropEvent(QDropEvent *event)
 
 void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
 {
-    // A copy: handlers that run between two paths must not change the list we walk.
+    // A copy: handlers that run between two batches must not change the list we walk.
     const QList<QUrl> items = droppedItems;
     lblMsg->setText(QString());
     const QLocale locale;
-    for (const QUrl &item : items) {
+    qsizetype next = 0;
+    while (next < items.size()) {
+        // Events are let through before each batch, as they would be before each
+        // item, often enough that the window keeps repainting; a batch goes into
+        // the list in one step, which is what makes a long list quick.
         QCoreApplication::processEvents();
-        const QString path = DroppedLocalPath(item);
-        // The kind from the name alone: a refused item's entry is never read.
-        if (path.isEmpty() || !IsMergeableKind(FileKind(fileRowFor(path).fileName))) {
+        QList<FileRow> batch;
+        bool refused = false;
+        QElapsedTimer batchTime;
+        batchTime.start();
+        do {
+            const QString path = DroppedLocalPath(items.at(next));
+            // The kind from the name alone: a refused item's entry is never read.
+            if (path.isEmpty() || !IsMergeableKind(FileKind(fileRowFor(path).fileName))) {
+                refused = true;
+                break;
+            }
+            batch.append(fileRowFor(path, locale));
+            ++next;
+        } while (next < items.size() && !batchTime.hasExpired(IntakeBatchMs));
+        appendFileRows(batch);
+        if (refused) {
             lblMsg->setText(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
             return;
         }
-        appendFileRow(fileRowFor(path, locale));
     }
 }
 
-void TfrmMain::appendFileRow(const FileRow &row)
+void TfrmMain::appendFileRows(const QList<FileRow> &rows)
 {
-    sg->setRowCount(sg->RowCount() + 1);
-    const int r = sg->RowCount() - 1;
-    sg->setCells(0, r, QString::number(r));
-    sg->setCells(1, r, row.fileName);
-    sg->setCells(2, r, row.sizeText);
-    sg->setCells(3, r, row.folder);
+    // Each row is numbered by its index when appended, as if appended alone.
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
+    int r = sg->RowCount();
+    for (const FileRow &row : rows)
+        cells.append({QString::number(r++), row.fileName, row.sizeText, row.folder});
+    sg->appendRows(cells);
 }
 
 FileRow TfrmMain::fileRowAt(int r) const
@@ -115,16 +143,11 @@ void TfrmMain::miDeleteClick()
 
 void TfrmMain::miCleanClick()
 {
-    // Events are let through before every column and every cell, so the window stays
-    // usable during a long clear; a drop or a delete may change the rows meanwhile.
+    // Events are let through before every column, so the window stays usable
+    // during a long clear; a drop or a delete may change the rows meanwhile.
     for (int c = 0; c < sg->ColCount(); ++c) {
         QCoreApplication::processEvents();
-        const int rows = sg->RowCount();
-        for (int r = 1; r < rows; ++r) {
-            QCoreApplication::processEvents();
-            if (r < sg->RowCount())
-                sg->setCells(c, r, QString());
-        }
+        sg->clearColumn(c);
     }
     sg->setRowCount(1);
 }
@@ -137,4 +160,96 @@ void TfrmMain::sgDblClick()
     const QString path = fileRowAt(r).path();
     if (isRegularFile(path))
         m_seams.shellOpen(path);
+}
+
+// The list's commands after the two it always had, each showing its keys. Keys
+// that act on rows work while the list has the focus, so that Delete still
+// deletes a character in a box; adding files works anywhere in the window.
+void TfrmMain::createListCommands()
+{
+    const auto keys = [](QAction *action, const QKeySequence &sequence, QWidget *scope) {
+        action->setShortcut(sequence);
+        action->setShortcutContext(scope->isWindow() ? Qt::WindowShortcut
+                                                     : Qt::WidgetWithChildrenShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        scope->addAction(action);
+    };
+    keys(miDelete, QKeySequence(Qt::Key_Delete), sg);
+    keys(miClean, QKeySequence(Qt::CTRL | Qt::Key_Delete), sg);
+
+    pm1->addSeparator();
+    miAddFiles = pm1->addAction(QStringLiteral("添加文件…"));
+    miAddFiles->setObjectName(QStringLiteral("miAddFiles"));
+    keys(miAddFiles, QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    miAddFolder = pm1->addAction(QStringLiteral("添加文件夹…"));
+    miAddFolder->setObjectName(QStringLiteral("miAddFolder"));
+    keys(miAddFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+    miAddFolderTree = pm1->addAction(QStringLiteral("添加文件夹（含子文件夹）…"));
+    miAddFolderTree->setObjectName(QStringLiteral("miAddFolderTree"));
+
+    // Moving by keys has no menu entry: the menu acts on the row, not on the pointer.
+    miMoveUp = new QAction(QStringLiteral("上移所选记录"), this);
+    miMoveUp->setObjectName(QStringLiteral("miMoveUp"));
+    keys(miMoveUp, QKeySequence(Qt::ALT | Qt::Key_Up), sg);
+    miMoveDown = new QAction(QStringLiteral("下移所选记录"), this);
+    miMoveDown->setObjectName(QStringLiteral("miMoveDown"));
+    keys(miMoveDown, QKeySequence(Qt::ALT | Qt::Key_Down), sg);
+
+    // Enter on the list does what a double-click does.
+    connect(sg, &StringGrid::enterPressed, this, &TfrmMain::sgDblClick);
+    connect(miAddFiles, &QAction::triggered, this, &TfrmMain::miAddFilesClick);
+    connect(miAddFolder, &QAction::triggered, this, [this] { miAddFolderClick(false); });
+    connect(miAddFolderTree, &QAction::triggered, this, [this] { miAddFolderClick(true); });
+    connect(miMoveUp, &QAction::triggered, this, [this] { moveCurrentRow(-1); });
+    connect(miMoveDown, &QAction::triggered, this, [this] { moveCurrentRow(1); });
+}
+
+void TfrmMain::miAddFilesClick()
+{
+    QStringList paths = m_seams.chooseTextFiles(this);
+    if (paths.isEmpty())
+        return;
+    sortByFileName(paths, NaturalOrder());
+    listPaths(paths);
+}
+
+void TfrmMain::miAddFolderClick(bool withSubfolders)
+{
+    const QString caption =
+        withSubfolders ? QStringLiteral("添加文件夹（含子文件夹）") : QStringLiteral("添加文件夹");
+    const QString folder = m_seams.chooseFolderToAdd(this, caption);
+    if (folder.isEmpty())
+        return;
+    // A big tree takes a while to read: the window keeps repainting meanwhile.
+    const NaturalOrder order;
+    const RunControl control{[] { QCoreApplication::processEvents(); }, {}};
+    const QStringList paths =
+        control.whilePumping([&] { return textFilesInFolder(folder, withSubfolders, order); });
+    if (paths.isEmpty()) {
+        lblMsg->setText(QStringLiteral("提示: 文件夹里没有.txt或.rtf文件！"));
+        return;
+    }
+    listPaths(paths);
+}
+
+// Through the intake of a drop, so that a chosen file is judged and listed
+// exactly as a dropped one.
+void TfrmMain::listPaths(const QStringList &paths)
+{
+    QList<QUrl> items;
+    items.reserve(paths.size());
+    for (const QString &path : paths)
+        items.append(fileUrl(path));
+    WMDropFiles(items);
+}
+
+// As a drag of the number cell moves it: the whole row with its number.
+void TfrmMain::moveCurrentRow(int by)
+{
+    const int from = sg->Row();
+    const int to = from + by;
+    if (from == 0 || to < 1 || to >= sg->RowCount())
+        return;
+    sg->moveRow(from, to);
+    sg->scrollTo(sg->currentIndex());
 }

@@ -144,6 +144,24 @@ QString displayName(QStringView path)
     return out;
 }
 
+QString listedName(QStringView path)
+{
+    constexpr char16_t controlPictures = 0x2400; // U+2400 SYMBOL FOR NULL
+    constexpr char16_t deletePicture = 0x2421;
+    constexpr char16_t newlinePicture = 0x2424;
+    QString out = displayName(path);
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            c = QChar(char16_t(controlPictures + u));
+        else if (u == 0x7F)
+            c = QChar(deletePicture);
+        else if (u == 0x85 || u == 0x2028 || u == 0x2029)
+            c = QChar(newlinePicture);
+    }
+    return out;
+}
+
 QUrl fileUrl(QStringView path)
 {
     const QByteArray encoded = pathBytes(path).toPercentEncoding("/");

@@ -116,6 +116,40 @@ TEST(PathBytes, surrogatesNoSystemGivesAreWrittenAsReplacement)
     EXPECT_EQ(displayName(units({u'a', 0xD800, u'b', 0xDC41})), QStringLiteral("a\uFFFDb\uFFFD"));
 }
 
+struct ListedCase {
+    const char *name;
+    QString path;
+    QString listed;
+};
+
+void PrintTo(const ListedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ListedNameTest : public ::testing::TestWithParam<ListedCase> {};
+
+TEST_P(ListedNameTest, showsEveryCharacterOnOneLine)
+{
+    EXPECT_EQ(listedName(GetParam().path), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListedNameTest,
+    ::testing::Values(ListedCase{"plain", QStringLiteral("/书/第一章.txt"),
+                                 QStringLiteral("/书/第一章.txt")},
+                      ListedCase{"lineFeedAndTab", QStringLiteral("n\nl\tx.txt"),
+                                 QStringLiteral("n\u240Al\u2409x.txt")},
+                      ListedCase{"nulEscapeAndDelete", units({0x00, 0x1B, 0x7F, u'a'}),
+                                 QStringLiteral("\u2400\u241B\u2421a")},
+                      ListedCase{"separatorsOfLines", units({0x85, 0x2028, 0x2029}),
+                                 QStringLiteral("\u2424\u2424\u2424")},
+                      ListedCase{"bytesThatAreNotUtf8", pathFromBytes("caf\xE9\r.txt"),
+                                 QStringLiteral("caf\uFFFD\u240D.txt")},
+                      ListedCase{"spaceAndNoBreakStay", QStringLiteral("a b\u00A0c"),
+                                 QStringLiteral("a b\u00A0c")}),
+    [](const ::testing::TestParamInfo<ListedCase> &info) { return std::string(info.param.name); });
+
 TEST(FileUrl, carriesTheExactBytesBothWays)
 {
     const QString path = pathFromBytes("/data/caf\xE9 100%.txt");

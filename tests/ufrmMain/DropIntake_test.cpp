@@ -186,6 +186,27 @@ TEST_F(DropIntakeTest, stopsAtTheFirstPathOfAnotherKind)
     EXPECT_EQ(lblMsg->text(), wrongKind);
 }
 
+// Long enough to be taken in several steps, with events let through between them.
+TEST_F(DropIntakeTest, aLongDropStopsAtTheRefusedItemWithEveryRowBeforeItListed)
+{
+    QStringList paths;
+    QStringList numbers;
+    for (int i = 1; i <= 3000; ++i) {
+        paths << dir.filePath(QStringLiteral("%1.txt").arg(i));
+        numbers << QString::number(i);
+    }
+    QFile::resize(file(QStringLiteral("1.txt")), 1536);
+    paths << file(QStringLiteral("x.doc")) << file(QStringLiteral("after.txt"));
+    window->WMDropFiles(urls(paths));
+    EXPECT_EQ(column(0), numbers);
+    EXPECT_EQ(column(1).first(), QStringLiteral("1.txt"));
+    EXPECT_EQ(column(1).last(), QStringLiteral("3000.txt"));
+    EXPECT_EQ(column(2).first(), QStringLiteral("1.50 KB"));
+    EXPECT_EQ(column(3), QStringList(3000, folder()));
+    EXPECT_EQ(lblMsg->text(), wrongKind);
+    EXPECT_EQ(sg->Row(), 1);
+}
+
 TEST_F(DropIntakeTest, takesBothKindsInAnyLetterCase)
 {
     ASSERT_TRUE(drop(window.get(), {file(QStringLiteral("Notes.TXT")),

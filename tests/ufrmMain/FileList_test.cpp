@@ -227,9 +227,8 @@ TEST_F(FileListTest, rightClickShowsDeleteThenClearFirst)
     QStringList entries;
     for (const QAction *action : pm1->actions())
         entries << action->text();
-    EXPECT_EQ(entries,
-              (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录"),
-                           QStringLiteral("按文件名排序"), QStringLiteral("按文件名倒序")}));
+    EXPECT_EQ(entries.mid(0, 2),
+              (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录")}));
     EXPECT_EQ(sg->Row(), 1);
 }
 
@@ -253,6 +252,17 @@ TEST_F(FileListTest, deleteAndClearOnAnEmptyListChangeNothing)
     EXPECT_EQ(sg->Row(), 0);
     EXPECT_EQ(headerRow(sg), titles);
     EXPECT_EQ(lblMsg->text(), QStringLiteral("提示:"));
+}
+
+TEST_F(FileListTest, clearingALongListLeavesOnlyTheHeader)
+{
+    listFiles(3000);
+    ASSERT_EQ(sg->RowCount(), 3001);
+    clickRow(2);
+    miClean->trigger();
+    EXPECT_EQ(sg->RowCount(), 1);
+    EXPECT_EQ(sg->Row(), 0);
+    EXPECT_EQ(headerRow(sg), titles);
 }
 
 TEST_F(FileListTest, clearEndsWithOnlyTheHeaderWhenRowsArriveMeanwhile)

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,16 +132,13 @@ TEST(WindowMenu, webCommandsOpenTheConfiguredAddresses)
               QStringLiteral("提示:"));
 }
 
-TEST_F(Window, listContextMenuHoldsDeleteThenClear)
+TEST_F(Window, listContextMenuStartsWithDeleteThenClear)
 {
     const QMenu *menu = window.findChild<QMenu *>(QStringLiteral("pm1"));
     ASSERT_NE(menu, nullptr);
-    QStringList captions;
-    for (const QAction *action : menu->actions())
-        captions.append(action->text());
-    // Entries added since come after these two.
-    EXPECT_EQ(captions.mid(0, 2),
-              (QStringList{QStringLiteral("删除所选记录"), QStringLiteral("清空全部记录")}));
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("删除所选记录"));
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("清空全部记录"));
     EXPECT_EQ(menu->actions().at(0)->objectName(), QStringLiteral("miDelete"));
     EXPECT_EQ(menu->actions().at(1)->objectName(), QStringLiteral("miClean"));
 }
@@ -177,7 +176,6 @@ TEST_F(Window, clientAreaIsTheDesignedSizeWithControlsInTheirPlaces)
 {
     window.show();
     EXPECT_EQ(clientArea().size(), QSize(674, 482));
-    EXPECT_GE(window.minimumSizeHint().width(), 674);
     EXPECT_EQ(place("grp1"), QRect(5, 8, 664, 183));
     EXPECT_EQ(place("sg"), QRect(5, 53, 654, 125));
     EXPECT_EQ(place("grp2"), QRect(5, 204, 664, 85));
@@ -210,6 +208,25 @@ TEST_F(Window, extraWidthWidensAndExtraHeightOpensAboveTheBottomRow)
     EXPECT_EQ(place("cbbFileType"), QRect(708, 67, 48, 24));
     EXPECT_EQ(place("btnMerge"), QRect(564, 482, 197, 53));
     EXPECT_EQ(place("lblMsg").topLeft(), QPoint(5, 505));
+}
+
+TEST_F(Window, aWindowSmallerThanDesignedScrollsItsControlsInTheirPlaces)
+{
+    window.show();
+    window.resize(window.width() - 200, window.height() - 150);
+    auto *scroller = control<QScrollArea>("clientScroller");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clientArea().height() < 482; }));
+    QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(place("grp1"), QRect(5, 8, 664, 183));
+    EXPECT_EQ(place("btnMerge"), QRect(464, 422, 197, 53));
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+    const QRect merge =
+        control("btnMerge")
+            ->geometry()
+            .translated(control("client")->mapTo(scroller->viewport(), QPoint(0, 0)));
+    EXPECT_TRUE(scroller->viewport()->rect().contains(merge));
 }
 
 TEST_F(Window, firstShowPreparesTheListAndTakesDrops)

@@ -1,0 +1,96 @@
+#include "controls/AddFilesDialogs.h"
+
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the dialog once it is open, as a user would.
+void whenTheDialogOpens(std::function<void(QFileDialog *)> answer)
+{
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(dialog);
+    });
+}
+
+class AddFilesDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        owner.show();
+    }
+
+    QTemporaryDir dir;
+    QWidget owner;
+};
+
+TEST_F(AddFilesDialogsTest, filesDialogTakesSeveralTextFilesFirstAndAllFilesOnRequest)
+{
+    for (const char *name : {"a.txt", "b.rtf"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList filters;
+    QString selectedFilter;
+    bool several = false;
+    QWidget *parent = nullptr;
+    whenTheDialogOpens([&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        several = dialog->fileMode() == QFileDialog::ExistingFiles;
+        parent = dialog->parentWidget();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QStringLiteral("\"a.txt\" \"b.rtf\""));
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+
+    const QStringList chosen = ChooseTextFiles(&owner);
+
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("文本文件 (*.txt *.rtf)"),
+                                    QStringLiteral("所有文件 (*)")}));
+    EXPECT_EQ(selectedFilter, filters.value(0));
+    EXPECT_TRUE(several);
+    EXPECT_EQ(parent, &owner);
+    EXPECT_EQ(chosen, (QStringList{dir.filePath(QStringLiteral("a.txt")),
+                                   dir.filePath(QStringLiteral("b.rtf"))}));
+}
+
+TEST_F(AddFilesDialogsTest, folderDialogAsksForAFolderUnderTheGivenCaption)
+{
+    QString caption;
+    bool foldersOnly = false;
+    whenTheDialogOpens([&](QFileDialog *dialog) {
+        caption = dialog->windowTitle();
+        foldersOnly = dialog->fileMode() == QFileDialog::Directory
+                      && dialog->testOption(QFileDialog::ShowDirsOnly);
+        dialog->setDirectory(dir.path());
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+
+    EXPECT_EQ(ChooseFolderToAdd(&owner, QStringLiteral("添加文件夹")), dir.path());
+    EXPECT_EQ(caption, QStringLiteral("添加文件夹"));
+    EXPECT_TRUE(foldersOnly);
+}
+
+TEST_F(AddFilesDialogsTest, cancellingGivesNothing)
+{
+    whenTheDialogOpens([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(ChooseTextFiles(&owner), QStringList());
+    whenTheDialogOpens([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_EQ(ChooseFolderToAdd(&owner, QStringLiteral("添加文件夹")), QString());
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "ufrmMain/TfrmMain.h"
+
+#include "OwnSettings.h"
+#include "controls/StringGrid.h"
+#include "support/QtPrinters.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMap>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a screen reader can act on: every control a user operates.
+bool isOperable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::Table:
+    case QAccessible::MenuItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Control {
+    QString objectName;
+    QString name;
+    QString value;
+};
+
+// The operable controls below node that are shown, in the tree's order.
+void collect(QAccessibleInterface *node, QList<Control> &controls)
+{
+    if (!node || node->state().invisible)
+        return;
+    if (isOperable(node->role())) {
+        controls.append({node->object() ? node->object()->objectName() : QString(),
+                         node->text(QAccessible::Name), node->text(QAccessible::Value)});
+        // A table's cells and a drop-down's list are its own parts.
+        if (node->role() != QAccessible::MenuItem)
+            return;
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), controls);
+}
+
+class Accessibility : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    OwnSettings settings;
+    TfrmMain window{settings.store()};
+};
+
+TEST_F(Accessibility, everyOperableControlHasANameOfItsOwn)
+{
+    QList<Control> controls;
+    collect(QAccessible::queryAccessibleInterface(&window), controls);
+    QMap<QString, QString> nameOf;
+    QMap<QString, int> uses;
+    for (const Control &control : controls) {
+        EXPECT_FALSE(control.name.trimmed().isEmpty()) << control.objectName.toStdString();
+        ++uses[control.name];
+        nameOf[control.objectName] = control.name;
+    }
+    for (auto use = uses.cbegin(); use != uses.cend(); ++use)
+        EXPECT_EQ(use.value(), 1) << use.key().toStdString();
+
+    const std::pair<const char *, const char16_t *> expected[] = {
+        {"chkKeepOnTop", u"前端显示"},
+        {"sg", u"文件列表"},
+        {"chkAddFileName", u"在文件内容前加注文件名"},
+        {"chkAddBlankLine", u"在每个文件内容后加空行"},
+        {"chkDeleteRepeat", u"清除重复内容/清除重复行"},
+        {"chkEncode", u"编码："},
+        {"edtOutputFolder", u"保存目录:"},
+        {"btnBrowse", u"选择保存目录"},
+        {"edtOutputName", u"新文件名:"},
+        {"cbbFileType", u"文件类型"},
+        {"btnMerge", u"最后一步：合并"}};
+    for (const auto &[objectName, name] : expected)
+        EXPECT_EQ(nameOf.value(QLatin1String(objectName)), QString::fromUtf16(name)) << objectName;
+}
+
+TEST_F(Accessibility, dropDownsTellTheirChoiceAsTheirValueAndOpenTheirList)
+{
+    QList<Control> controls;
+    collect(QAccessible::queryAccessibleInterface(&window), controls);
+    QMap<QString, QString> valueOf;
+    for (const Control &control : controls)
+        valueOf[control.objectName] = control.value;
+    EXPECT_EQ(valueOf.value(QStringLiteral("chkEncode")), QStringLiteral("ANSI"));
+    EXPECT_EQ(valueOf.value(QStringLiteral("cbbFileType")), QStringLiteral(".txt"));
+
+    auto *box = window.findChild<QWidget *>(QStringLiteral("cbbFileType"));
+    QAccessibleInterface *dropDown = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_NE(dropDown->actionInterface(), nullptr);
+    ASSERT_EQ(dropDown->childCount(), 1);
+    dropDown->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QAccessibleInterface *list = dropDown->child(0);
+    ASSERT_NE(list, nullptr);
+    QTRY_VERIFY(dropDown->state().expanded);
+    QApplication::activePopupWidget()->close();
+}
+
+TEST_F(Accessibility, tabReachesEveryControlInTheDesignedOrderAndLeavesTheList)
+{
+    auto *sg = window.findChild<StringGrid *>(QStringLiteral("sg"));
+    sg->appendRows({{QStringLiteral("1"), QStringLiteral("a.txt")},
+                    {QStringLiteral("2"), QStringLiteral("b.txt")}});
+    QWidget *first = window.findChild<QWidget *>(QStringLiteral("chkKeepOnTop"));
+    first->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 30 && (reached.isEmpty() || QApplication::focusWidget() != first); ++i) {
+        reached << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList designed = {
+        QStringLiteral("chkKeepOnTop"),    QStringLiteral("sg"),
+        QStringLiteral("chkAddFileName"),  QStringLiteral("chkAddBlankLine"),
+        QStringLiteral("chkDeleteRepeat"), QStringLiteral("chkEncode"),
+        QStringLiteral("edtOutputFolder"), QStringLiteral("btnBrowse"),
+        QStringLiteral("edtOutputName"),   QStringLiteral("cbbFileType"),
+        QStringLiteral("btnMerge")};
+    QStringList designedReached;
+    for (const QString &name : std::as_const(reached))
+        if (designed.contains(name))
+            designedReached << name;
+    EXPECT_EQ(designedReached, designed) << reached.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+} // namespace
