@@ -6,6 +6,7 @@
 #include "merge/run/NameLine.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
+#include "merge/text/EncodingDetection.h"
 #include "merge/text/Exceptions.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
@@ -103,6 +104,24 @@ void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
     m_showError = std::move(showError);
 }
 
+void MergeRun::setInputReport(std::function<void(const QString &, const DetectedEncoding &)> report)
+{
+    m_inputReport = std::move(report);
+}
+
+const Codec &MergeRun::inputCodec(const QString &path, QByteArrayView bytes) const
+{
+    const Codec &output = Codec::forEncoding(m_options.encoding());
+    DetectedEncoding used{&output, true};
+    if (m_options.detectInputEncoding())
+        used = detectEncoding(bytes, output, ansiCodePage());
+    else if (const std::optional<Encoding> input = m_options.inputEncoding())
+        used.codec = &Codec::forEncoding(*input);
+    if (m_inputReport)
+        m_inputReport(path, used);
+    return *used.codec;
+}
+
 MergeResult MergeRun::run(QList<FileRow> rows)
 {
     // Nobody keeps the lines and no answer can change half-way: the output
@@ -151,12 +170,11 @@ RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, LineList &merged)
         const QString path = row.path();
         room.setFilesDone(progress.filesDone, progress.fileCount);
         if (isFileToMerge(path)) {
-            const Codec &codec = Codec::forEncoding(m_options.encoding());
             QString text;
             {
                 const QByteArray bytes = readFileBytes(path);
                 progress.bytesRead += bytes.size();
-                text = codec.decodeFile(bytes, path);
+                text = inputCodec(path, bytes).decodeFile(bytes, path);
             }
             if (m_options.addFileName()) {
                 const QString nameLine = NameLine(path);
@@ -191,7 +209,8 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
     MergeProgress progress{0, rows.size(), 0};
     if (m_progress)
         m_progress(progress);
-    StreamedOutput output(outputTarget(), Codec::forEncoding(m_options.encoding()), m_control.stop);
+    const Codec &outputCodec = Codec::forEncoding(m_options.encoding());
+    StreamedOutput output(outputTarget(), outputCodec, m_control.stop);
     QStringList paths;
     for (const FileRow &row : rows)
         paths.append(row.path());
@@ -205,8 +224,12 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
             progress.bytesRead += file->bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            const bool whole = namingFileInEncodingErrors(
-                path, [&]() { return output.appendFile(file->bytes, file->shape); });
+            // The shape was found for the output's codec.
+            const Codec &input = inputCodec(path, file->bytes);
+            const bool whole = namingFileInEncodingErrors(path, [&]() {
+                return &input == &outputCodec ? output.appendFile(file->bytes, file->shape)
+                                              : output.appendFile(file->bytes, input);
+            });
             if (!whole)
                 return RunOutcome::Stopped;
             if (m_options.addBlankLine())

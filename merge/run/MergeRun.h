@@ -9,8 +9,10 @@
 
 #include <functional>
 
+class Codec;
 class LineList;
 class MergeOptions;
+struct DetectedEncoding;
 
 struct MergeProgress {
     qsizetype filesDone = 0;
@@ -41,6 +43,10 @@ public:
     void setProgress(std::function<void(const MergeProgress &)> progress);
     // Receives "ClassName: ...\rMessage: ..." for a failure that ended a run.
     void setErrorHandler(std::function<void(const QString &)> showError);
+    // Called for each file read, with the codec it was read in; confident is
+    // false only for a file whose encoding was to be detected and could not
+    // be told, which was read in the output's.
+    void setInputReport(std::function<void(const QString &path, const DetectedEncoding &)> report);
 
     // The rows are the run's own copy: what the caller does to its list while
     // the run pumps events changes nothing. After Failed, which also went to
@@ -57,9 +63,11 @@ private:
     RunOutcome mergeRows(const QList<FileRow> &rows, LineList &merged);
     RunOutcome streamRows(const QList<FileRow> &rows);
     RunOutcome writeOutput(LineList &merged);
+    const Codec &inputCodec(const QString &path, QByteArrayView bytes) const;
 
     const MergeOptions &m_options;
     RunControl m_control;
     std::function<void(const MergeProgress &)> m_progress;
     std::function<void(const QString &)> m_showError;
+    std::function<void(const QString &, const DetectedEncoding &)> m_inputReport;
 };

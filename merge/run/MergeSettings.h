@@ -15,6 +15,8 @@ struct MergeSettings final : MergeOptions {
     // on (a command line), which lets the run write as it reads.
     bool constantDuringRun = false;
     bool toStandardOutput = false;
+    bool detectEncodings = false;
+    std::optional<Encoding> readEncoding;
 
     bool addFileName() const override { return withFileName; }
     bool addBlankLine() const override { return withBlankLine; }
@@ -25,4 +27,6 @@ struct MergeSettings final : MergeOptions {
     QString outputExtension() const override { return extension; }
     bool canChangeDuringRun() const override { return !constantDuringRun; }
     bool outputToStandardOutput() const override { return toStandardOutput; }
+    bool detectInputEncoding() const override { return detectEncodings; }
+    std::optional<Encoding> inputEncoding() const override { return readEncoding; }
 };

@@ -1,0 +1,350 @@
+#include "merge/text/EncodingDetection.h"
+
+#include "merge/text/CodePageIdentity.h"
+#include "merge/text/Codec.h"
+#include "merge/text/Utf8Validation.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// ICU's detector rates its best guess from 0 to 100; below this its guesses
+// on short or mixed files are more often wrong than right.
+constexpr int kLeastDetectorConfidence = 30;
+// UTF-16 without a mark and without a single ASCII character: this share of
+// its units must lie in the blocks Chinese text is written with.
+constexpr double kLeastCjkShare = 0.95;
+// UTF-16 with zero bytes: this share of its units must be letters, digits,
+// punctuation or spaces.
+constexpr double kLeastUtf16TextShare = 0.6;
+
+DetectedEncoding sure(int codePage)
+{
+    return {&Codec::forCodePage(codePage), true};
+}
+
+bool hasNonAscii(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080u)
+            return true;
+    }
+    for (; p < end; ++p) {
+        if (*p & 0x80)
+            return true;
+    }
+    return false;
+}
+
+bool isMultiByteCodePage(int codePage);
+std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile);
+
+// In well-formed UTF-8, a byte from E0 on leads a character of three or four bytes.
+bool hasThreeByteCharacter(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+}
+
+bool readsAsciiAsItself(const Codec &codec)
+{
+    return codec.encoding() != Encoding::Unicode && codec.encoding() != Encoding::UnicodeBigEndian;
+}
+
+// Control characters other than tab, line and page breaks, and the end-of-file
+// and escape of old DOS text, do not occur in text files.
+bool hasStrayControl(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r' && b != 0x1A && b != 0x1B)
+            return true;
+    }
+    return false;
+}
+
+char16_t unitAt(QByteArrayView bytes, qsizetype unit, bool bigEndian)
+{
+    const auto first = static_cast<unsigned char>(bytes[2 * unit]);
+    const auto second = static_cast<unsigned char>(bytes[2 * unit + 1]);
+    return bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+}
+
+// The blocks Chinese text is written with. Korean and other scripts are left
+// out: GBK read as UTF-16 gives Hangul syllables as often as anything.
+bool isCjkTextUnit(char16_t u)
+{
+    return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r'
+           || (u >= 0x2000 && u <= 0x206F)  // general punctuation: “ ” — …
+           || (u >= 0x3000 && u <= 0x30FF)  // CJK punctuation, kana
+           || (u >= 0x4E00 && u <= 0x9FFF)  // CJK unified ideographs
+           || (u >= 0xFF00 && u <= 0xFFEF); // full-width forms: ，！？
+}
+
+// The letters of the world's common scripts as well.
+bool isTextUnit(char16_t u)
+{
+    return isCjkTextUnit(u) || (u >= 0xA0 && u <= 0x6FF) // Latin to Arabic
+           || (u >= 0x0E00 && u <= 0x0E7F)               // Thai
+           || (u >= 0x1E00 && u <= 0x1FFF)               // Vietnamese, Greek
+           || (u >= 0xAC00 && u <= 0xD7A3);              // Hangul syllables
+}
+
+// The share of the units that are text of the kind asked for, or nothing
+// when the units cannot be text: an unpaired surrogate, a non-character, a
+// control.
+std::optional<double> unitShare(QByteArrayView bytes, bool bigEndian, bool (*wanted)(char16_t))
+{
+    const qsizetype units = bytes.size() / 2;
+    if (units == 0)
+        return std::nullopt;
+    qsizetype textLike = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unitAt(bytes, i, bigEndian);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            // A pair cut by the end of a sample is no fault.
+            if (i + 1 == units)
+                break;
+            const char16_t low = unitAt(bytes, ++i, bigEndian);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            textLike += 2;
+            continue;
+        }
+        if ((u >= 0xDC00 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF
+            || (u < 0x20 && u != '\t' && u != '\n' && u != '\f' && u != '\r'))
+            return std::nullopt;
+        textLike += wanted(u);
+    }
+    return double(textLike) / double(units);
+}
+
+// UTF-16 text has zero bytes: one in each ASCII character, and now and then
+// one in a CJK character (U+4E00), on the other side. Which order it is,
+// the units tell: read in the wrong one they are seldom text.
+std::optional<bool> utf16ByZeros(QByteArrayView sample)
+{
+    const qsizetype size = sample.size() / 2 * 2;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < size; i += 2) {
+        evenZeros += sample[i] == 0;
+        oddZeros += sample[i + 1] == 0;
+    }
+    if (evenZeros + oddZeros == 0)
+        return std::nullopt;
+    const std::optional<double> little = unitShare(sample.first(size), false, isTextUnit);
+    const std::optional<double> big = unitShare(sample.first(size), true, isTextUnit);
+    const double littleShare = little.value_or(-1);
+    const double bigShare = big.value_or(-1);
+    if (std::max(littleShare, bigShare) < kLeastUtf16TextShare)
+        return std::nullopt;
+    if (littleShare != bigShare)
+        return bigShare > littleShare;
+    return evenZeros > oddZeros;
+}
+
+bool isMultiByteCodePage(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
+           || codePage == 54936;
+}
+
+// True when ICU decodes bytes in the code page without a fault and without a
+// private-use character. A sequence cut by the end of a sample is no fault.
+bool decodesCleanly(QByteArrayView bytes, int codePage, bool wholeFile)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(
+        ucnv_open(icuConverterName(codePage), &error), ucnv_close);
+    if (U_FAILURE(error))
+        return false;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &error);
+    const char *source = bytes.data();
+    const char *const end = source + bytes.size();
+    UChar buffer[2048];
+    for (;;) {
+        UChar *target = buffer;
+        error = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, buffer + std::size(buffer), &source, end, nullptr,
+                       wholeFile, &error);
+        for (const UChar *u = buffer; u < target; ++u) {
+            if (*u >= 0xE000 && *u <= 0xF8FF)
+                return false;
+        }
+        if (error != U_BUFFER_OVERFLOW_ERROR)
+            return U_SUCCESS(error);
+    }
+}
+
+// GBK text is made of the GB2312 characters almost throughout; Big5,
+// Shift_JIS or UTF-16 read as GBK fall mostly outside them, or into its
+// user-defined areas.
+bool looksLikeGbk(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = p + bytes.size();
+    qsizetype characters = 0;
+    qsizetype common = 0;
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x81 || end - p < 2) {
+            ++p;
+            continue;
+        }
+        const unsigned char trail = p[1];
+        if ((lead >= 0xA1 && lead <= 0xA7 && trail < 0xA1)
+            || (((lead >= 0xAA && lead <= 0xAF) || lead >= 0xF8) && trail >= 0xA1))
+            return false;
+        ++characters;
+        common += lead <= 0xF7 && lead >= 0xA1 && trail >= 0xA1;
+        // The four-byte characters of GB18030 have a digit second.
+        p += trail >= 0x30 && trail <= 0x39 ? 4 : 2;
+    }
+    return common >= characters * 4 / 5;
+}
+
+// bytes up to the last byte that cannot be the second of a double-byte
+// character, so that the code-page tables see no character cut in two.
+QByteArrayView withoutCutCharacter(QByteArrayView sample)
+{
+    qsizetype end = sample.size();
+    while (end > 0 && static_cast<unsigned char>(sample[end - 1]) >= 0x40)
+        --end;
+    return end > 0 ? sample.first(end) : sample;
+}
+
+bool formsOnlyCharacters(QByteArrayView sample, int codePage, bool wholeFile)
+{
+    if (codePage == 54936)
+        return decodesCleanly(sample, codePage, wholeFile);
+    const CodePageIdentity *identity = CodePageIdentity::forCodec(Codec::forCodePage(codePage));
+    if (!identity->roundTrips(wholeFile ? sample : withoutCutCharacter(sample)))
+        return false;
+    // The tables take private-use characters for characters.
+    return codePage != 936 || looksLikeGbk(sample);
+}
+
+std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile)
+{
+    if (formsOnlyCharacters(sample, codePage, wholeFile))
+        return codePage;
+    // GB18030 is GBK with four-byte characters for all the rest of Unicode.
+    if (codePage == 936 && formsOnlyCharacters(sample, 54936, wholeFile) && looksLikeGbk(sample))
+        return 54936;
+    return std::nullopt;
+}
+
+int codePageOfCharset(const char *name)
+{
+    static const struct {
+        const char *charset;
+        int codePage;
+    } charsets[] = {
+        {"GB18030", 936},       {"Big5", 950},          {"Shift_JIS", 932},
+        {"EUC-KR", 949},        {"UTF-16LE", 1200},     {"UTF-16BE", 1201},
+        {"ISO-8859-1", 1252},   {"windows-1252", 1252}, {"ISO-8859-2", 1250},
+        {"windows-1250", 1250}, {"windows-1251", 1251}, {"ISO-8859-7", 1253},
+        {"windows-1253", 1253}, {"ISO-8859-9", 1254},   {"windows-1254", 1254},
+        {"ISO-8859-8", 1255},   {"ISO-8859-8-I", 1255}, {"windows-1255", 1255},
+        {"windows-1256", 1256},
+    };
+    for (const auto &entry : charsets) {
+        if (std::strcmp(entry.charset, name) == 0)
+            return entry.codePage;
+    }
+    return 0;
+}
+
+// ICU's statistical guesses, best first, the first that the bytes bear out.
+std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&error),
+                                                                              ucsdet_close);
+    ucsdet_setText(detector.get(), sample.data(), int32_t(sample.size()), &error);
+    int32_t count = 0;
+    const UCharsetMatch **matches = ucsdet_detectAll(detector.get(), &count, &error);
+    if (U_FAILURE(error))
+        return std::nullopt;
+    for (int32_t i = 0; i < count; ++i) {
+        if (ucsdet_getConfidence(matches[i], &error) < kLeastDetectorConfidence)
+            break;
+        const int codePage = codePageOfCharset(ucsdet_getName(matches[i], &error));
+        if (U_FAILURE(error))
+            return std::nullopt;
+        if (codePage == 1200 || codePage == 1201) {
+            if (unitShare(sample, codePage == 1201, isTextUnit))
+                return codePage;
+        } else if (isMultiByteCodePage(codePage)) {
+            if (const std::optional<int> found = multiByteCodePage(sample, codePage, wholeFile))
+                return found;
+        } else if (codePage != 0 && decodesCleanly(sample, codePage, wholeFile)) {
+            return codePage;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int localeCodePage)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return sure(65001);
+    if (bytes.startsWith("\xFF\xFE"))
+        return sure(1200);
+    if (bytes.startsWith("\xFE\xFF"))
+        return sure(1201);
+
+    const bool nul = bytes.contains('\0');
+    const bool nonAscii = hasNonAscii(bytes);
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kDetectionSampleBytes));
+    const bool wholeFile = sample.size() == bytes.size();
+    if (!nul && nonAscii && isWellFormedUtf8(bytes)) {
+        // Chinese takes three bytes a character in UTF-8. A short file of
+        // only two-byte characters (accented letters, or a few GBK
+        // characters that happen to look like them) may be either: the
+        // box decides, where it names one of the two.
+        if (hasThreeByteCharacter(bytes) || !isMultiByteCodePage(localeCodePage)
+            || !multiByteCodePage(sample, localeCodePage, wholeFile))
+            return sure(65001);
+        const bool boxIsOne = box.codePage() == 65001 || box.codePage() == localeCodePage;
+        return {boxIsOne ? &box : &Codec::forCodePage(65001), false};
+    }
+    if (!nul && !nonAscii)
+        return {readsAsciiAsItself(box) ? &box : &Codec::forEncoding(Encoding::Ascii), true};
+
+    if (const std::optional<bool> bigEndian = utf16ByZeros(sample))
+        return sure(*bigEndian ? 1201 : 1200);
+    const bool textLike = !hasStrayControl(sample);
+    if (textLike && isMultiByteCodePage(localeCodePage)) {
+        if (const std::optional<int> found = multiByteCodePage(sample, localeCodePage, wholeFile))
+            return sure(*found);
+    }
+    if (!nul && sample.size() % 2 == 0) {
+        for (const bool bigEndian : {false, true}) {
+            const std::optional<double> share = unitShare(sample, bigEndian, isCjkTextUnit);
+            if (share && *share >= kLeastCjkShare)
+                return sure(bigEndian ? 1201 : 1200);
+        }
+    }
+    if (textLike) {
+        if (const std::optional<int> found = statisticalCodePage(sample, wholeFile))
+            return sure(*found);
+        if (!isMultiByteCodePage(localeCodePage))
+            return sure(localeCodePage);
+    }
+    return {&box, false};
+}
