@@ -83,6 +83,7 @@ private:
     void chkAddBlankLineClick();
     void chkDeleteRepeatClick();
     void chkEncodeChange();
+    void chkAutoDetectClick();
     void edtOutputFolderChange();
     void btnBrowseClick();
     void applyStayOnTop(bool onTop);
@@ -122,6 +123,7 @@ private:
     QCheckBox *chkDeleteRepeat = nullptr;
     QLabel *lbl2 = nullptr;
     QComboBox *chkEncode = nullptr;
+    QCheckBox *chkAutoDetect = nullptr;
     QProgressBar *prgMerge = nullptr;
     QWidget *m_client = nullptr;
 

@@ -7,7 +7,9 @@
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
 #include "merge/run/MergeRun.h"
+#include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
+#include "merge/text/EncodingDetection.h"
 #include "merge/text/LineList.h"
 #include "merge/text/RunControl.h"
 #include "ufrmMain/MergeMessages.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,6 +49,9 @@ public:
     QString outputFolder() const override { return m_outputFolder->text(); }
     QString outputName() const override { return m_outputName->text(); }
     QString outputExtension() const override { return m_outputExtension->currentText(); }
+    bool detectInputEncoding() const override { return m_detect && m_detect->isChecked(); }
+    // Set after construction, so that the list of boxes above stays as it was.
+    const QCheckBox *m_detect = nullptr;
 
 private:
     const QCheckBox *m_addFileName;
@@ -86,8 +92,9 @@ void TfrmMain::MergeFiles()
     for (int row = 1; row < rowCount; ++row)
         rows.append(fileRowAt(row));
 
-    const ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
-                                 edtOutputFolder, edtOutputName, cbbFileType);
+    ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
+                           edtOutputFolder, edtOutputName, cbbFileType);
+    options.m_detect = chkAutoDetect;
     // A fresh stop request for every run: one asked of a run that ended
     // must not stop the next.
     m_runStop = std::stop_source();
@@ -98,6 +105,16 @@ void TfrmMain::MergeFiles()
         prgMerge->setValue(int(progress.filesDone));
     });
     run.setErrorHandler(m_seams.showErrorBox);
+    QList<FileEncoding> detected;
+    QList<FileEncoding> undetected;
+    run.setInputReport([&](const QString &path, const DetectedEncoding &found) {
+        if (!options.detectInputEncoding())
+            return;
+        const FileEncoding file{QFileInfo(path).fileName(), found.codec->displayName()};
+        detected.append(file);
+        if (!found.confident)
+            undetected.append(file);
+    });
 
     m_merging = true;
     prgMerge->setValue(0);
@@ -107,6 +124,8 @@ void TfrmMain::MergeFiles()
     m_merging = false;
     // A failure was shown in the error box; after one, and after a stop, the
     // status line keeps its text.
-    if (result.outcome == RunOutcome::Done)
-        lblMsg->setText(mergeSucceededText());
+    if (result.outcome == RunOutcome::Done) {
+        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected));
+        lblMsg->setToolTip(detected.isEmpty() ? QString() : inputEncodingsText(detected));
+    }
 }
