@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the command line asks for.
 struct CommandLine {
     enum class Action { Merge, Help, Version, UsageError };
@@ -15,6 +17,11 @@ struct CommandLine {
     bool addFileName = false;
     bool addBlankLine = false;
     bool removeDuplicates = false;
+    // --input-encoding: auto, or the one encoding every file is read in;
+    // neither given, files are read in the output's.
+    bool detectInputEncoding = false;
+    std::optional<Encoding> inputEncoding;
+    bool verbose = false;
     QString output;
     // The FILE arguments, then the names read from each --files-from list in
     // turn; paths as pathFromBytes gives them.

@@ -5,6 +5,9 @@
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
+#include "merge/text/Codec.h"
+#include "merge/text/EncodingDetection.h"
+#include "merge/text/FilePath.h"
 #include "merge/text/TemporaryFileCleanup.h"
 
 #include <QCoreApplication>
@@ -66,6 +69,8 @@ int main(int argc, char **argv)
     settings.withFileName = command.addFileName;
     settings.withBlankLine = command.addBlankLine;
     settings.withoutDuplicates = command.removeDuplicates;
+    settings.detectEncodings = command.detectInputEncoding;
+    settings.readEncoding = command.inputEncoding;
     settings.constantDuringRun = true;
     // "-" is standard output, for pipelines; "./-" is a file of that name.
     settings.toStandardOutput = command.output == u"-";
@@ -82,6 +87,14 @@ int main(int argc, char **argv)
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
+    if (command.verbose)
+        run.setInputReport([&bar](const QString &path, const DetectedEncoding &found) {
+            bar.finish();
+            print(stderr,
+                  QStringLiteral("%1: %2%3\n")
+                      .arg(displayName(path), found.codec->displayName(),
+                           found.confident ? QString() : QStringLiteral(" (not recognised)")));
+        });
     MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome != RunOutcome::Done) {

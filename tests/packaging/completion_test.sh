@@ -45,8 +45,8 @@ all_files="TWO.TXT|a folder|notes.md|one.txt|three.rtf|with space.txt|"
 text_files="TWO.TXT|a folder|one.txt|three.rtf|with space.txt|"
 
 expect "--add-blank-line|--add-name|" --add
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--null|--output|--remove-duplicates|--version|" --
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--null|--output|--remove-duplicates|--version|-0|-e|-h|-o|" -o out.txt -
+expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--input-encoding|--null|--output|--remove-duplicates|--verbose|--version|" --
+expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--input-encoding|--null|--output|--remove-duplicates|--verbose|--version|-0|-e|-h|-o|-v|" -o out.txt -
 expect "ANSI|ASCII|UTF-7|UTF-8|Unicode|Unicode big endian|" -e ""
 expect "UTF-7|UTF-8|Unicode|Unicode big endian|" -e u
 expect "UTF-7|UTF-8|" --encoding utf
@@ -54,6 +54,8 @@ expect "Unicode|Unicode big endian|" --encoding=uNI
 expect "Unicode big endian|" -e '"Unicode b'
 expect "Unicode big endian|" -e 'Unicode\ b'
 expect "" -e utf-16
+expect "ANSI|ASCII|UTF-7|UTF-8|Unicode|Unicode big endian|auto|" --input-encoding ""
+expect "ANSI|ASCII|auto|" --input-encoding=A
 expect "$all_files" -o ""
 expect "$all_files" --output=""
 expect "$all_files" --files-from ""
