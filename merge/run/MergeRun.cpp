@@ -109,12 +109,13 @@ void MergeRun::setInputReport(std::function<void(const QString &, const Detected
     m_inputReport = std::move(report);
 }
 
-const Codec &MergeRun::inputCodec(const QString &path, QByteArrayView bytes) const
+const Codec &MergeRun::inputCodec(const QString &path, QByteArrayView bytes,
+                                  std::optional<bool> wellFormedUtf8) const
 {
     const Codec &output = Codec::forEncoding(m_options.encoding());
     DetectedEncoding used{&output, true};
     if (m_options.detectInputEncoding())
-        used = detectEncoding(bytes, output, ansiCodePage());
+        used = detectEncoding(bytes, output, ansiCodePage(), wellFormedUtf8);
     else if (const std::optional<Encoding> input = m_options.inputEncoding())
         used.codec = &Codec::forEncoding(*input);
     if (m_inputReport)
@@ -224,8 +225,13 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows)
             progress.bytesRead += file->bytes.size();
             if (m_options.addFileName())
                 output.appendLine(NameLine(path));
-            // The shape was found for the output's codec.
-            const Codec &input = inputCodec(path, file->bytes);
+            // The shape was found for the output's codec: for UTF-8, the
+            // check of the whole file that detection needs.
+            const Codec &input =
+                inputCodec(path, file->bytes,
+                           outputCodec.encoding() == Encoding::Utf8
+                               ? std::optional<bool>(file->shape != FileShape::Convert)
+                               : std::nullopt);
             const bool whole = namingFileInEncodingErrors(path, [&]() {
                 return &input == &outputCodec ? output.appendFile(file->bytes, file->shape)
                                               : output.appendFile(file->bytes, input);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Codec;
 class LineList;
@@ -63,7 +64,8 @@ private:
     RunOutcome mergeRows(const QList<FileRow> &rows, LineList &merged);
     RunOutcome streamRows(const QList<FileRow> &rows);
     RunOutcome writeOutput(LineList &merged);
-    const Codec &inputCodec(const QString &path, QByteArrayView bytes) const;
+    const Codec &inputCodec(const QString &path, QByteArrayView bytes,
+                            std::optional<bool> wellFormedUtf8 = std::nullopt) const;
 
     const MergeOptions &m_options;
     RunControl m_control;

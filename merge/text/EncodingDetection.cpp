@@ -20,6 +20,8 @@ constexpr int kLeastDetectorConfidence = 30;
 // UTF-16 without a mark and without a single ASCII character: this share of
 // its units must lie in the blocks Chinese text is written with.
 constexpr double kLeastCjkShare = 0.95;
+// Enough for the statistics to tell the double-byte encodings apart.
+constexpr qsizetype kGlanceBytes = 1024;
 // UTF-16 with zero bytes: this share of its units must be letters, digits,
 // punctuation or spaces.
 constexpr double kLeastUtf16TextShare = 0.6;
@@ -45,9 +47,6 @@ bool hasNonAscii(QByteArrayView bytes)
     }
     return false;
 }
-
-bool isMultiByteCodePage(int codePage);
-std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile);
 
 // In well-formed UTF-8, a byte from E0 on leads a character of three or four bytes.
 bool hasThreeByteCharacter(QByteArrayView bytes)
@@ -188,15 +187,24 @@ bool decodesCleanly(QByteArrayView bytes, int codePage, bool wholeFile)
     }
 }
 
-// GBK text is made of the GB2312 characters almost throughout; Big5,
-// Shift_JIS or UTF-16 read as GBK fall mostly outside them, or into its
-// user-defined areas.
-bool looksLikeGbk(QByteArrayView bytes)
+enum class GbkFit { None, Unusual, Common };
+
+struct GbkShape {
+    GbkFit fit = GbkFit::Common;
+    // Many characters led by 82 or 83: the kana of Shift_JIS, rare in GBK.
+    bool kanaLike = false;
+};
+
+// Chinese text in GBK is made of GB2312 characters almost throughout. Big5,
+// Shift_JIS or UTF-16 read as GBK fall mostly outside them, or into GBK's
+// user-defined areas, which no text uses.
+GbkShape gbkShape(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const unsigned char *const end = p + bytes.size();
     qsizetype characters = 0;
     qsizetype common = 0;
+    qsizetype kana = 0;
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x81 || end - p < 2) {
@@ -206,13 +214,15 @@ bool looksLikeGbk(QByteArrayView bytes)
         const unsigned char trail = p[1];
         if ((lead >= 0xA1 && lead <= 0xA7 && trail < 0xA1)
             || (((lead >= 0xAA && lead <= 0xAF) || lead >= 0xF8) && trail >= 0xA1))
-            return false;
+            return {GbkFit::None, false};
         ++characters;
         common += lead <= 0xF7 && lead >= 0xA1 && trail >= 0xA1;
+        kana += lead == 0x82 || lead == 0x83;
         // The four-byte characters of GB18030 have a digit second.
         p += trail >= 0x30 && trail <= 0x39 ? 4 : 2;
     }
-    return common >= characters * 4 / 5;
+    return {common >= characters * 4 / 5 ? GbkFit::Common : GbkFit::Unusual,
+            kana >= characters / 5 && kana > 0};
 }
 
 // bytes up to the last byte that cannot be the second of a double-byte
@@ -225,23 +235,29 @@ QByteArrayView withoutCutCharacter(QByteArrayView sample)
     return end > 0 ? sample.first(end) : sample;
 }
 
-bool formsOnlyCharacters(QByteArrayView sample, int codePage, bool wholeFile)
+// The locale's code page is looked up in its table, which a merge into
+// "ANSI" makes anyway; making one for another code page costs more than
+// decoding many samples.
+bool formsOnlyCharacters(QByteArrayView sample, int codePage, bool wholeFile, bool localeTable)
 {
-    if (codePage == 54936)
+    if (!localeTable || codePage == 54936)
         return decodesCleanly(sample, codePage, wholeFile);
     const CodePageIdentity *identity = CodePageIdentity::forCodec(Codec::forCodePage(codePage));
-    if (!identity->roundTrips(wholeFile ? sample : withoutCutCharacter(sample)))
-        return false;
-    // The tables take private-use characters for characters.
-    return codePage != 936 || looksLikeGbk(sample);
+    return identity->roundTrips(wholeFile ? sample : withoutCutCharacter(sample));
 }
 
-std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile)
+// The multi-byte code page that reads sample without a fault: codePage, or
+// for GBK, GB18030, which is GBK with four-byte characters for all the rest
+// of Unicode. GBK must fit at least as well as least.
+std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile,
+                                     GbkFit least, bool localeTable)
 {
-    if (formsOnlyCharacters(sample, codePage, wholeFile))
+    const bool gbk = codePage == 936 || codePage == 54936;
+    if (gbk && least != GbkFit::None && gbkShape(sample).fit < least)
+        return std::nullopt;
+    if (formsOnlyCharacters(sample, codePage, wholeFile, localeTable))
         return codePage;
-    // GB18030 is GBK with four-byte characters for all the rest of Unicode.
-    if (codePage == 936 && formsOnlyCharacters(sample, 54936, wholeFile) && looksLikeGbk(sample))
+    if (codePage == 936 && formsOnlyCharacters(sample, 54936, wholeFile, false))
         return 54936;
     return std::nullopt;
 }
@@ -288,7 +304,8 @@ std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
             if (unitShare(sample, codePage == 1201, isTextUnit))
                 return codePage;
         } else if (isMultiByteCodePage(codePage)) {
-            if (const std::optional<int> found = multiByteCodePage(sample, codePage, wholeFile))
+            if (const std::optional<int> found =
+                    multiByteCodePage(sample, codePage, wholeFile, GbkFit::Unusual, false))
                 return found;
         } else if (codePage != 0 && decodesCleanly(sample, codePage, wholeFile)) {
             return codePage;
@@ -297,9 +314,47 @@ std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
     return std::nullopt;
 }
 
+// sample without a sequence cut by its end.
+QByteArrayView withoutCutUtf8(QByteArrayView sample)
+{
+    qsizetype end = sample.size();
+    qsizetype back = 0;
+    while (back < 3 && end - back > 0
+           && (static_cast<unsigned char>(sample[end - back - 1]) & 0xC0) == 0x80)
+        ++back;
+    if (end - back > 0 && static_cast<unsigned char>(sample[end - back - 1]) >= 0xC0)
+        return sample.first(end - back - 1);
+    return sample;
+}
+
+// Whether the whole file is well-formed UTF-8, as the caller knows it or as
+// the sample shows at once for most files that are not.
+bool isUtf8(QByteArrayView bytes, QByteArrayView sample, std::optional<bool> known)
+{
+    if (known)
+        return *known;
+    if (sample.size() < bytes.size() && !isWellFormedUtf8(withoutCutUtf8(sample)))
+        return false;
+    return isWellFormedUtf8(bytes);
+}
+
+// UTF-16 of Chinese text without a single ASCII character: its byte order.
+std::optional<bool> cjkUtf16Order(QByteArrayView sample)
+{
+    if (sample.size() % 2 != 0)
+        return std::nullopt;
+    for (const bool bigEndian : {false, true}) {
+        const std::optional<double> share = unitShare(sample, bigEndian, isCjkTextUnit);
+        if (share && *share >= kLeastCjkShare)
+            return bigEndian;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int localeCodePage)
+DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int localeCodePage,
+                                std::optional<bool> wellFormedUtf8)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return sure(65001);
@@ -308,42 +363,59 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int loca
     if (bytes.startsWith("\xFE\xFF"))
         return sure(1201);
 
-    const bool nul = bytes.contains('\0');
-    const bool nonAscii = hasNonAscii(bytes);
     const QByteArrayView sample = bytes.first(std::min(bytes.size(), kDetectionSampleBytes));
     const bool wholeFile = sample.size() == bytes.size();
-    if (!nul && nonAscii && isWellFormedUtf8(bytes)) {
+    const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
+    if (!hasNonAscii(bytes)) {
+        if (!bytes.contains('\0'))
+            return {readsAsciiAsItself(box) ? &box : &Codec::forEncoding(Encoding::Ascii), true};
+    } else if (isUtf8(bytes, sample, wellFormedUtf8) && !bytes.contains('\0')) {
         // Chinese takes three bytes a character in UTF-8. A short file of
         // only two-byte characters (accented letters, or a few GBK
         // characters that happen to look like them) may be either: the
         // box decides, where it names one of the two.
-        if (hasThreeByteCharacter(bytes) || !isMultiByteCodePage(localeCodePage)
-            || !multiByteCodePage(sample, localeCodePage, wholeFile))
+        if (hasThreeByteCharacter(bytes) || !localeMultiByte
+            || !multiByteCodePage(sample, localeCodePage, wholeFile, GbkFit::Common, true))
             return sure(65001);
         const bool boxIsOne = box.codePage() == 65001 || box.codePage() == localeCodePage;
         return {boxIsOne ? &box : &Codec::forCodePage(65001), false};
     }
-    if (!nul && !nonAscii)
-        return {readsAsciiAsItself(box) ? &box : &Codec::forEncoding(Encoding::Ascii), true};
 
+    // From here on only the sample counts.
+    const bool nul = sample.contains('\0');
     if (const std::optional<bool> bigEndian = utf16ByZeros(sample))
         return sure(*bigEndian ? 1201 : 1200);
     const bool textLike = !hasStrayControl(sample);
-    if (textLike && isMultiByteCodePage(localeCodePage)) {
-        if (const std::optional<int> found = multiByteCodePage(sample, localeCodePage, wholeFile))
+    if (textLike && localeMultiByte) {
+        const bool gbk = localeCodePage == 936;
+        const GbkShape shape = gbk ? gbkShape(sample) : GbkShape();
+        if (const std::optional<int> found =
+                shape.fit == GbkFit::None
+                    ? std::nullopt
+                    : multiByteCodePage(sample, localeCodePage, wholeFile, GbkFit::None, true)) {
+            if (shape.fit == GbkFit::Common)
+                return sure(*found);
+            // Rare characters, or another encoding that happens to fit.
+            if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
+                return sure(*bigEndian ? 1201 : 1200);
+            if (shape.kanaLike) {
+                const QByteArrayView glance = sample.first(std::min(sample.size(), kGlanceBytes));
+                const std::optional<int> other =
+                    statisticalCodePage(glance, wholeFile && glance.size() == sample.size());
+                if (other && isMultiByteCodePage(*other) && *other != 936 && *other != 54936)
+                    return sure(*other);
+            }
             return sure(*found);
-    }
-    if (!nul && sample.size() % 2 == 0) {
-        for (const bool bigEndian : {false, true}) {
-            const std::optional<double> share = unitShare(sample, bigEndian, isCjkTextUnit);
-            if (share && *share >= kLeastCjkShare)
-                return sure(bigEndian ? 1201 : 1200);
         }
+    }
+    if (!nul) {
+        if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
+            return sure(*bigEndian ? 1201 : 1200);
     }
     if (textLike) {
         if (const std::optional<int> found = statisticalCodePage(sample, wholeFile))
             return sure(*found);
-        if (!isMultiByteCodePage(localeCodePage))
+        if (!localeMultiByte)
             return sure(localeCodePage);
     }
     return {&box, false};

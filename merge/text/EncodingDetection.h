@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <optional>
+
 class Codec;
 
 // The codec a file is to be read in, as far as its bytes tell.
@@ -20,9 +22,11 @@ struct DetectedEncoding {
 // sure; the locale's single-byte code page. Nothing found: the box's codec,
 // not confident.
 // The whole file is checked for UTF-8 and ASCII, since one bad byte anywhere
-// empties a file read as UTF-8; the later steps look at its first 16 KiB
-// only. A pure function of its arguments: the environment is not read.
-DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int localeCodePage);
+// empties a file read as UTF-8, unless the caller already knows whether it
+// is well-formed UTF-8 (wellFormedUtf8); the later steps look at its first
+// 4 KiB only. A pure function of its arguments: the environment is not read.
+DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int localeCodePage,
+                                std::optional<bool> wellFormedUtf8 = std::nullopt);
 
 // Bytes the steps after the ASCII check look at, from the start of a file.
-inline constexpr qsizetype kDetectionSampleBytes = 16 * 1024;
+inline constexpr qsizetype kDetectionSampleBytes = 4 * 1024;

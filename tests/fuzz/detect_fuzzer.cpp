@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(found.codec != nullptr);
     const DetectedEncoding again = detectEncoding(bytes, box, localeCodePage);
     FUZZ_CHECK(again.codec == found.codec && again.confident == found.confident);
+    // Told whether the file is well-formed UTF-8, it answers the same.
+    const DetectedEncoding told =
+        detectEncoding(bytes, box, localeCodePage, isWellFormedUtf8(bytes));
+    FUZZ_CHECK(told.codec == found.codec && told.confident == found.confident);
 
     const int codePage = found.codec->codePage();
     if (bytes.startsWith("\xEF\xBB\xBF"))
