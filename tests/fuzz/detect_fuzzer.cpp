@@ -1,6 +1,7 @@
 // Telling a file's encoding from its bytes: never a crash or a hang, a mark
-// always decides, ASCII and well-formed UTF-8 are what they are, an answer it
-// is not sure of is the box's, and the answer reads the file.
+// always decides, ASCII and well-formed UTF-8 are what they are, beyond them
+// only a file's start counts, an answer it is not sure of is the box's, and
+// the answer reads the file.
 // The first byte picks the box's codec and the locale's code page.
 
 #include "FuzzSupport.h"
@@ -58,6 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Read as UTF-8 without a mark, a file must be well-formed, or be
         // named as not told.
         FUZZ_CHECK(isWellFormedUtf8(bytes) || !found.confident);
+
+    // Past the UTF-8 and ASCII checks only the first kDetectionSampleBytes
+    // count: a file whose start is neither has the answer of its start.
+    if (bytes.size() > kDetectionSampleBytes) {
+        const QByteArrayView sample = bytes.first(kDetectionSampleBytes);
+        // Not UTF-8 however a sequence cut by the sample's end is taken.
+        bool notUtf8 = true;
+        for (qsizetype cut = 0; cut <= 4; ++cut)
+            notUtf8 = notUtf8 && !isWellFormedUtf8(sample.first(sample.size() - cut));
+        if (hasNonAsciiOrNul(sample) && notUtf8 && !bytes.startsWith("\xEF\xBB\xBF")
+            && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+            const QByteArray shorter = sample.toByteArray() + 'x';
+            const DetectedEncoding start = detectEncoding(shorter, box, localeCodePage);
+            FUZZ_CHECK(start.codec == found.codec && start.confident == found.confident);
+        }
+    }
 
     // Not sure: the box's, or UTF-8 where the box is neither of two readings.
     if (!found.confident)
