@@ -20,6 +20,8 @@ constexpr int kLeastDetectorConfidence = 30;
 // UTF-16 without a mark and without a single ASCII character: this share of
 // its units must lie in the blocks Chinese text is written with.
 constexpr double kLeastCjkShare = 0.95;
+// Fewer characters all in the rows of Hangul are as likely Chinese.
+constexpr qsizetype kLeastHangulCharacters = 16;
 // Enough for the statistics to tell the double-byte encodings apart.
 constexpr qsizetype kGlanceBytes = 1024;
 // UTF-16 with zero bytes: this share of its units must be letters, digits,
@@ -193,6 +195,9 @@ struct GbkShape {
     GbkFit fit = GbkFit::Common;
     // Many characters led by 82 or 83: the kana of Shift_JIS, rare in GBK.
     bool kanaLike = false;
+    // Characters of GB2312's first rows and symbols only: the Hangul of
+    // EUC-KR (B0A1 to C8FE), where Chinese text soon uses later rows.
+    bool hangulLike = false;
 };
 
 // Chinese text in GBK is made of GB2312 characters almost throughout. Big5,
@@ -205,6 +210,7 @@ GbkShape gbkShape(QByteArrayView bytes)
     qsizetype characters = 0;
     qsizetype common = 0;
     qsizetype kana = 0;
+    bool hangulRows = true;
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x81 || end - p < 2) {
@@ -218,11 +224,13 @@ GbkShape gbkShape(QByteArrayView bytes)
         ++characters;
         common += lead <= 0xF7 && lead >= 0xA1 && trail >= 0xA1;
         kana += lead == 0x82 || lead == 0x83;
+        hangulRows =
+            hangulRows && ((lead >= 0xA1 && lead <= 0xAC) || (lead >= 0xB0 && lead <= 0xC8));
         // The four-byte characters of GB18030 have a digit second.
         p += trail >= 0x30 && trail <= 0x39 ? 4 : 2;
     }
     return {common >= characters * 4 / 5 ? GbkFit::Common : GbkFit::Unusual,
-            kana >= characters / 5 && kana > 0};
+            kana >= characters / 5 && kana > 0, hangulRows && characters >= kLeastHangulCharacters};
 }
 
 // bytes up to the last byte that cannot be the second of a double-byte
@@ -393,12 +401,13 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int loca
                 shape.fit == GbkFit::None
                     ? std::nullopt
                     : multiByteCodePage(sample, localeCodePage, wholeFile, GbkFit::None, true)) {
-            if (shape.fit == GbkFit::Common)
+            if (shape.fit == GbkFit::Common && !shape.hangulLike)
                 return sure(*found);
-            // Rare characters, or another encoding that happens to fit.
+            // Rare characters, or only the rows of Hangul: another encoding
+            // may happen to fit.
             if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
                 return sure(*bigEndian ? 1201 : 1200);
-            if (shape.kanaLike) {
+            if (shape.kanaLike || shape.hangulLike) {
                 const QByteArrayView glance = sample.first(std::min(sample.size(), kGlanceBytes));
                 const std::optional<int> other =
                     statisticalCodePage(glance, wholeFile && glance.size() == sample.size());
