@@ -5,14 +5,19 @@
 #include "merge/text/Codec.h"
 #include "support/QtPrinters.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -75,21 +80,28 @@ protected:
         file.write(content);
     }
     QByteArray config() const { return readAll(settings.path); }
-    // Writes the files and lists them, in this order.
+    // Writes the files and drops them on the window, as a file manager does.
     void list(const QList<std::pair<QString, QByteArray>> &files)
     {
-        StringGrid *grid = control<StringGrid>("sg");
+        QList<QUrl> urls;
         for (const auto &[name, bytes] : files) {
             QFile file(folder + name);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(bytes);
-            const int row = grid->RowCount();
-            grid->setRowCount(row + 1);
-            grid->setCells(0, row, QString::number(row));
-            grid->setCells(1, row, name);
-            grid->setCells(2, row, QStringLiteral("0.00 KB"));
-            grid->setCells(3, row, folder);
+            urls.append(QUrl::fromLocalFile(folder + name));
         }
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint pos(10, 10);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &move);
+        QDropEvent dropped(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(control<StringGrid>("sg")->RowCount(), files.size() + 1);
     }
     void merge(int encodingPosition)
     {
