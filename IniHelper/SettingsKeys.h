@@ -20,5 +20,8 @@ constexpr SettingKey<bool> AddBlankLine{u"Main", u"AddBlankLine", [] { return tr
 constexpr SettingKey<bool> DeleteRepeat{u"Main", u"DeleteRepeat", [] { return true; }};
 // The 0-based position of the encoding name; 0 is "ANSI".
 constexpr SettingKey<qint32> Encoding{u"Main", u"Encoding", [] { return qint32(0); }};
+// Each file read in the encoding its bytes show, the encoding box choosing
+// only the output's.
+constexpr SettingKey<bool> AutoDetect{u"Main", u"AutoDetect", [] { return false; }};
 
 } // namespace SettingsKeys

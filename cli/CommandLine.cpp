@@ -170,6 +170,25 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (!takeValue() || value.isEmpty())
                 return failedUsage(QStringLiteral("option '%1' needs a folder").arg(option));
             result.temporaryDirectory = value;
+        } else if (option == u"--input-encoding") {
+            if (!takeValue())
+                return failedUsage(
+                    QStringLiteral("option '%1' needs auto or an encoding name").arg(option));
+            Encoding input = Encoding::Ansi;
+            if (value.compare(u"auto", Qt::CaseInsensitive) == 0) {
+                result.detectInputEncoding = true;
+                result.inputEncoding.reset();
+            } else if (encodingByName(value, input)) {
+                result.detectInputEncoding = false;
+                result.inputEncoding = input;
+            } else {
+                return failedUsage(
+                    QStringLiteral("unknown input encoding '%1' (use auto or one of: %2)")
+                        .arg(value, encodingNames().join(QStringLiteral(", "))));
+            }
+        } else if (option == u"-v" || option == u"--verbose") {
+            if (!flag(result.verbose))
+                return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
         } else if (option == u"--files-from") {
             if (!takeValue())
                 return failedUsage(QStringLiteral("option '%1' needs a list file").arg(option));
@@ -238,6 +257,13 @@ QString CommandLine::helpText()
         "  -e, --encoding NAME      read every file and write OUTPUT in this encoding:\n"
         "                           ANSI (default), Unicode, \"Unicode big endian\",\n"
         "                           ASCII, UTF-8 or UTF-7; letter case does not matter\n"
+        "      --input-encoding NAME  read every file in this encoding instead, -e then\n"
+        "                           naming only OUTPUT's; auto reads each file in the\n"
+        "                           encoding its bytes show (a mark, UTF-8, UTF-16,\n"
+        "                           the ANSI code page, or a statistical guess) and\n"
+        "                           one it cannot tell in OUTPUT's encoding\n"
+        "  -v, --verbose            print each file with the encoding it was read in\n"
+        "                           to standard error\n"
         "      --add-name           put a line with the file's name before its lines\n"
         "      --add-blank-line     put a line of five spaces after each file's lines\n"
         "      --remove-duplicates  sort the lines in the order of your language,\n"
@@ -283,6 +309,11 @@ QString CommandLine::helpText()
         "  -e, --encoding 名称      读取所有文件和写入输出文件所用的编码:\n"
         "                           ANSI (默认)、Unicode、\"Unicode big endian\"、\n"
         "                           ASCII、UTF-8 或 UTF-7; 不区分大小写\n"
+        "      --input-encoding 名称  改用此编码读取所有文件, -e 只决定输出文件的编码;\n"
+        "                           auto 表示自动识别每个文件的编码 (字节顺序标记、UTF-8、\n"
+        "                           UTF-16、ANSI 代码页或统计推测), 无法识别的文件按\n"
+        "                           输出文件的编码读取\n"
+        "  -v, --verbose            在标准错误上逐个列出文件及读取它所用的编码\n"
         "      --add-name           在文件内容前加注文件名\n"
         "      --add-blank-line     在每个文件内容后加空行 (五个空格)\n"
         "      --remove-duplicates  清除重复行: 按您的语言排序, 只差大小写或全角半角的行\n"

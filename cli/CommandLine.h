@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the command line asks for.
 struct CommandLine {
     enum class Action { Merge, Help, Version, UsageError };
@@ -17,6 +19,11 @@ struct CommandLine {
     bool removeDuplicates = false;
     // --sort name: the files in the natural order of their names.
     bool sortByName = false;
+    // --input-encoding: auto, or the one encoding every file is read in;
+    // neither given, files are read in the output's.
+    bool detectInputEncoding = false;
+    std::optional<Encoding> inputEncoding;
+    bool verbose = false;
     QString output;
     // For duplicate removal: bytes it may hold before sorting in runs on
     // disk (0: the default), and the folder of those runs (empty: the

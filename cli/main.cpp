@@ -5,6 +5,9 @@
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
+#include "merge/text/Codec.h"
+#include "merge/text/EncodingDetection.h"
+#include "merge/text/FilePath.h"
 #include "merge/text/TemporaryFileCleanup.h"
 
 #include <QCoreApplication>
@@ -67,6 +70,8 @@ int main(int argc, char **argv)
     settings.withFileName = command.addFileName;
     settings.withBlankLine = command.addBlankLine;
     settings.withoutDuplicates = command.removeDuplicates;
+    settings.detectEncodings = command.detectInputEncoding;
+    settings.readEncoding = command.inputEncoding;
     settings.constantDuringRun = true;
     settings.memory = command.memory;
     settings.temporaryFolder = command.temporaryDirectory;
@@ -88,6 +93,14 @@ int main(int argc, char **argv)
     const QByteArray stopping = (u'\n' + mergeStoppingMessage() + u'\n').toUtf8();
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
     run.setControl({{}, interrupt.token()});
+    if (command.verbose)
+        run.setInputReport([&bar](const QString &path, const DetectedEncoding &found) {
+            bar.finish();
+            print(stderr,
+                  QStringLiteral("%1: %2%3\n")
+                      .arg(displayName(path), found.codec->displayName(),
+                           found.confident ? QString() : QStringLiteral(" (not recognised)")));
+        });
     MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {

@@ -52,3 +52,32 @@ QString mergeStopCaption()
 {
     return QStringLiteral("停止合并");
 }
+
+QString undetectedEncodingsText(const QList<FileEncoding> &undetected)
+{
+    // Grouped by encoding, in the order the files came.
+    QStringList encodings;
+    QList<QStringList> names;
+    for (const auto &[name, encoding] : undetected) {
+        qsizetype at = encodings.indexOf(encoding);
+        if (at < 0) {
+            at = encodings.size();
+            encodings.append(encoding);
+            names.append(QStringList());
+        }
+        names[at].append(name);
+    }
+    QString text;
+    for (qsizetype i = 0; i < encodings.size(); ++i)
+        text += QStringLiteral("无法识别编码，已按 %1 读取：%2。")
+                    .arg(encodings[i], names[i].join(QStringLiteral("、")));
+    return text;
+}
+
+QString inputEncodingsText(const QList<FileEncoding> &files)
+{
+    QStringList lines{QStringLiteral("各文件读取所用的编码：")};
+    for (const auto &[name, encoding] : files)
+        lines.append(name + QStringLiteral("：") + encoding);
+    return lines.join(u'\n');
+}

@@ -3,7 +3,13 @@
 #include "merge/run/MergeCommand.h"
 #include "merge/text/RunControl.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
+
+// A file's name and the name of the encoding it was read in.
+using FileEncoding = std::pair<QString, QString>;
 
 // "提示: 合并成功（hh:mm:ss）！" with the current local time: the status line
 // after a finished merge.
@@ -23,3 +29,11 @@ QString mergePhaseText(RunPhase phase);
 // The merge button's caption, and its caption while a run goes on.
 QString mergeCaption();
 QString mergeStopCaption();
+
+// Appended to the status line after a run that read each file in its own
+// encoding: the files whose encoding could not be told, by the encoding they
+// were read in instead; empty when there are none.
+QString undetectedEncodingsText(const QList<FileEncoding> &undetected);
+
+// The status line's tooltip after such a run: one line per file read.
+QString inputEncodingsText(const QList<FileEncoding> &files);

@@ -125,6 +125,11 @@ void TfrmMain::createControls()
     chkEncode->addItems(encodingNames());
     chkEncode->setCurrentIndex(0);
     chkEncode->setToolTip(QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
+    chkAutoDetect = new QCheckBox(QStringLiteral("自动识别文件编码"), grp2);
+    named(chkAutoDetect, u"chkAutoDetect");
+    chkAutoDetect->setToolTip(
+        QStringLiteral("勾选后按每个文件自身的编码读取（GBK、UTF-8、Unicode 等混在一起也不乱码），"
+                       "上面的“编码”只决定合并后新文件的编码"));
 
     grp3 = new QGroupBox(QStringLiteral("第三步：文件输出"), m_client);
     named(grp3, u"grp3");
@@ -168,9 +173,12 @@ void TfrmMain::createControls()
     lblMsg->setFont(Skin::font(16, true));
 
     // Focus goes group by group, as the groups stand from top to bottom.
-    QWidget *tabOrder[] = {chkKeepOnTop,    sg,          chkAddFileName,  chkAddBlankLine,
-                           chkDeleteRepeat, chkEncode,   edtOutputFolder, btnBrowse,
-                           edtOutputName,   cbbFileType, btnMerge};
+    QWidget *tabOrder[] = {chkKeepOnTop,    sg,
+                           chkAddFileName,  chkAddBlankLine,
+                           chkDeleteRepeat, chkEncode,
+                           chkAutoDetect,   edtOutputFolder,
+                           btnBrowse,       edtOutputName,
+                           cbbFileType,     btnMerge};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     for (QWidget *label :
@@ -193,7 +201,8 @@ void TfrmMain::createControls()
          {static_cast<QWidget *>(edtOutputFolder), static_cast<QWidget *>(edtOutputName),
           static_cast<QWidget *>(chkKeepOnTop), static_cast<QWidget *>(chkAddFileName),
           static_cast<QWidget *>(chkAddBlankLine), static_cast<QWidget *>(chkDeleteRepeat),
-          static_cast<QWidget *>(chkEncode), static_cast<QWidget *>(cbbFileType)})
+          static_cast<QWidget *>(chkEncode), static_cast<QWidget *>(chkAutoDetect),
+          static_cast<QWidget *>(cbbFileType)})
         widget->installEventFilter(this);
     btnMerge->installEventFilter(this);
 
@@ -224,6 +233,7 @@ void TfrmMain::createControls()
     connect(chkAddBlankLine, &QCheckBox::toggled, this, &TfrmMain::chkAddBlankLineClick);
     connect(chkDeleteRepeat, &QCheckBox::toggled, this, &TfrmMain::chkDeleteRepeatClick);
     connect(chkEncode, &QComboBox::activated, this, &TfrmMain::chkEncodeChange);
+    connect(chkAutoDetect, &QCheckBox::toggled, this, &TfrmMain::chkAutoDetectClick);
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TfrmMain::edtOutputFolderChange);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
     connect(btnMerge, &QPushButton::clicked, this, &TfrmMain::btnMergeClick);
@@ -249,6 +259,7 @@ void TfrmMain::layoutControls()
     chkDeleteRepeat->setGeometry(290, 25, 195, 22);
     lbl2->setGeometry(290, 54, 45, 16);
     chkEncode->setGeometry(332, 50, 153, 24);
+    chkAutoDetect->setGeometry(495, 51, 160 + dw, 22);
 
     grp3->setGeometry(5, 302, 664 + dw, 112);
     lbl1->setGeometry(10, 33, 644 + dw, 16);

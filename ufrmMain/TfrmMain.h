@@ -100,6 +100,7 @@ private:
     void chkAddBlankLineClick();
     void chkDeleteRepeatClick();
     void chkEncodeChange();
+    void chkAutoDetectClick();
     void edtOutputFolderChange();
     void btnBrowseClick();
     void applyStayOnTop(bool onTop);
@@ -149,6 +150,7 @@ private:
     QCheckBox *chkDeleteRepeat = nullptr;
     QLabel *lbl2 = nullptr;
     QComboBox *chkEncode = nullptr;
+    QCheckBox *chkAutoDetect = nullptr;
     QProgressBar *prgMerge = nullptr;
     QWidget *m_client = nullptr;
 };

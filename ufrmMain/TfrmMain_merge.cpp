@@ -7,18 +7,22 @@
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
 #include "merge/run/MergeRun.h"
+#include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
+#include "merge/text/EncodingDetection.h"
 #include "merge/text/RunControl.h"
 #include "ufrmMain/MergeMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 
 #include <algorithm>
@@ -52,6 +56,9 @@ public:
     QString outputFolder() const override { return m_outputFolder->text(); }
     QString outputName() const override { return m_outputName->text(); }
     QString outputExtension() const override { return m_outputExtension->currentText(); }
+    bool detectInputEncoding() const override { return m_detect && m_detect->isChecked(); }
+    // Set after construction, so that the list of boxes above stays as it was.
+    const QCheckBox *m_detect = nullptr;
 
 private:
     const QCheckBox *m_addFileName;
@@ -100,8 +107,9 @@ void TfrmMain::MergeFiles()
     for (int row = 1; row < rowCount; ++row)
         rows.append(fileRowAt(row));
 
-    const ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
-                                 edtOutputFolder, edtOutputName, cbbFileType);
+    ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
+                           edtOutputFolder, edtOutputName, cbbFileType);
+    options.m_detect = chkAutoDetect;
     // A fresh stop request for every run: one asked of a run that ended
     // must not stop the next.
     m_runStop = std::stop_source();
@@ -126,6 +134,20 @@ void TfrmMain::MergeFiles()
         prgMerge->setValue(total > 0 ? int(done / total * kProgressSteps) : 0);
     });
     run.setErrorHandler(m_seams.showErrorBox);
+    QList<FileEncoding> detected;
+    QList<FileEncoding> undetected;
+    // A run that writes again for a changed output reads the files twice,
+    // in the same encodings.
+    QSet<QString> reported;
+    run.setInputReport([&](const QString &path, const DetectedEncoding &found) {
+        if (!options.detectInputEncoding() || reported.contains(path))
+            return;
+        reported.insert(path);
+        const FileEncoding file{QFileInfo(path).fileName(), found.codec->displayName()};
+        detected.append(file);
+        if (!found.confident)
+            undetected.append(file);
+    });
 
     // Esc anywhere in the window stops the run, as the button does.
     QShortcut escape(QKeySequence(Qt::Key_Escape), this);
@@ -143,7 +165,8 @@ void TfrmMain::MergeFiles()
     // A failure was shown in the error box.
     switch (result.outcome) {
     case RunOutcome::Done:
-        lblMsg->setText(mergeSucceededText());
+        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected));
+        lblMsg->setToolTip(detected.isEmpty() ? QString() : inputEncodingsText(detected));
         break;
     case RunOutcome::Stopped:
         lblMsg->setText(mergeStoppedText());

@@ -21,6 +21,7 @@ void TfrmMain::LoadOptions()
     chkAddBlankLine->setChecked(m_settings.read(SettingsKeys::AddBlankLine));
     chkDeleteRepeat->setChecked(m_settings.read(SettingsKeys::DeleteRepeat));
     chkEncode->setCurrentIndex(m_settings.read(SettingsKeys::Encoding));
+    chkAutoDetect->setChecked(m_settings.read(SettingsKeys::AutoDetect));
 }
 
 void TfrmMain::chkKeepOnTopClick()
@@ -54,6 +55,11 @@ void TfrmMain::chkDeleteRepeatClick()
 void TfrmMain::chkEncodeChange()
 {
     m_settings.write(SettingsKeys::Encoding, chkEncode->currentIndex());
+}
+
+void TfrmMain::chkAutoDetectClick()
+{
+    m_settings.write(SettingsKeys::AutoDetect, chkAutoDetect->isChecked());
 }
 
 void TfrmMain::edtOutputFolderChange()

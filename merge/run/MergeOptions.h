@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The options of a merge, asked for at the moment the run needs each one, so
 // that a change made while the run lets the window work applies from then on:
 // the two per-file flags and the encoding for every file, duplicate removal
@@ -33,4 +35,9 @@ public:
     // Where those runs go; empty for the default ($TMPDIR, else the output's
     // folder, else /tmp).
     virtual QString spillFolder() const { return {}; }
+    // True when each file is read in the encoding its bytes show, encoding()
+    // then choosing only the output's; asked once per file.
+    virtual bool detectInputEncoding() const { return false; }
+    // The one encoding every file is read in, when it is not the output's.
+    virtual std::optional<Encoding> inputEncoding() const { return std::nullopt; }
 };

@@ -11,6 +11,7 @@
 #include "merge/run/NameLine.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
+#include "merge/text/EncodingDetection.h"
 #include "merge/text/Exceptions.h"
 #include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
@@ -34,13 +35,16 @@ constexpr QStringView kBlankLine = u"     ";
 // Smaller files cost less than starting a thread for them.
 constexpr qint64 kPumpedFileBytes = qint64(8) << 20;
 
-struct FileAnswers {
+} // namespace
+
+// What a file's turn asked of the options.
+struct MergeRun::FileAnswers {
     Encoding encoding = Encoding::Ansi;
     bool fileName = false;
     bool blankLine = false;
+    bool detect = false;                  // each file in the encoding it shows
+    std::optional<Encoding> readEncoding; // else every file in this one
 };
-
-} // namespace
 
 // What each file's turn asked of the options, asked once: a second pass over
 // the files gets the answers the first one got, so that it gives the lines
@@ -57,8 +61,9 @@ public:
     {
         std::optional<FileAnswers> &answers = m_answers[row];
         if (!answers)
-            answers = FileAnswers{m_options.encoding(), m_options.addFileName(),
-                                  m_options.addBlankLine()};
+            answers =
+                FileAnswers{m_options.encoding(), m_options.addFileName(), m_options.addBlankLine(),
+                            m_options.detectInputEncoding(), m_options.inputEncoding()};
         return *answers;
     }
 
@@ -85,6 +90,28 @@ void MergeRun::setProgress(std::function<void(const MergeProgress &)> progress)
 void MergeRun::setErrorHandler(std::function<void(const QString &)> showError)
 {
     m_showError = std::move(showError);
+}
+
+void MergeRun::setInputReport(std::function<void(const QString &, const DetectedEncoding &)> report)
+{
+    m_inputReport = std::move(report);
+}
+
+DetectedEncoding MergeRun::inputCodec(QByteArrayView bytes, const FileAnswers &answer,
+                                      std::optional<bool> wellFormedUtf8)
+{
+    const Codec &box = Codec::forEncoding(answer.encoding);
+    if (answer.detect)
+        return detectEncoding(bytes, box, ansiCodePage(), wellFormedUtf8);
+    if (answer.readEncoding)
+        return {&Codec::forEncoding(*answer.readEncoding), true};
+    return {&box, true};
+}
+
+void MergeRun::reportInput(const QString &path, const DetectedEncoding &used) const
+{
+    if (m_inputReport)
+        m_inputReport(path, used);
 }
 
 MergeResult MergeRun::run(QList<FileRow> rows)
@@ -178,14 +205,15 @@ RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, TurnAnswers &answers,
         qint64 size = 0;
         if (isFileToMerge(path, &size)) {
             const FileAnswers answer = answers.at(index);
-            const Codec &codec = Codec::forEncoding(answer.encoding);
             std::atomic<qint64> read{0};
+            DetectedEncoding used;
             const auto addFile = [&]() {
                 QString text;
                 {
                     QByteArray bytes;
                     readFileBytes(path, bytes, &read);
-                    text = codec.decodeFile(bytes, path);
+                    used = inputCodec(bytes, answer);
+                    text = used.codec->decodeFile(bytes, path);
                 }
                 if (answer.fileName) {
                     const QString nameLine = NameLine(path);
@@ -205,6 +233,7 @@ RunOutcome MergeRun::mergeRows(const QList<FileRow> &rows, TurnAnswers &answers,
             else
                 addFile();
             progress.bytesRead += read;
+            reportInput(path, used);
         }
         ++progress.filesDone;
         if (m_progress)
@@ -296,7 +325,7 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
             return RunOutcome::Stopped;
         const QString &path = paths[index];
         const FileAnswers answer = answers.at(index);
-        const Codec &input = Codec::forEncoding(answer.encoding);
+        DetectedEncoding used;
         struct Appended {
             std::atomic<qint64> bytes{-1}; // -1 while the file is being read
             bool whole = true;
@@ -320,14 +349,26 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
                 return;
             if (answer.fileName)
                 output.appendLine(NameLine(path));
+            // The plan was made for the output's codec: for UTF-8, it is the
+            // check of the whole file that telling its encoding needs. A
+            // file handed over as a part to copy is read for it.
+            QByteArray raw;
+            if (answer.detect && file->source)
+                readFileBytes(path, raw);
+            used =
+                inputCodec(file->source ? QByteArrayView(raw) : QByteArrayView(file->bytes), answer,
+                           outputCodec.encoding() == Encoding::Utf8
+                               ? std::optional<bool>(file->shape != FileShape::Convert)
+                               : std::nullopt);
+            const Codec &input = *used.codec;
             appended.whole = namingFileInEncodingErrors(path, [&]() {
                 if (&input == &outputCodec)
                     return output.appendFile(*file);
                 // Planned for the output's codec, the file may have come as
                 // its fixed bytes or as a part to copy: it is read as it is.
                 if (file->shape == FileShape::Written || file->source) {
-                    QByteArray raw;
-                    readFileBytes(path, raw);
+                    if (raw.isEmpty())
+                        readFileBytes(path, raw);
                     return output.appendFile(raw, input);
                 }
                 return output.appendFile(file->bytes, input);
@@ -343,6 +384,8 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
         } else {
             appendFile();
         }
+        if (used.codec)
+            reportInput(path, used);
         if (!appended.whole)
             return RunOutcome::Stopped;
         progress.bytesRead += appended.bytes;
@@ -410,27 +453,37 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
         const QString path = row.path();
         qint64 size = 0;
         if (isFileToMerge(path, &size)) {
-            const Codec &codec = Codec::forEncoding(m_options.encoding());
-            if (readsInPieces(codec) && size > std::max(readWhole, 2 * qint64(pieceBytes))) {
-                if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+            const FileAnswers answer{m_options.encoding(), m_options.addFileName(),
+                                     m_options.addBlankLine(), m_options.detectInputEncoding(),
+                                     m_options.inputEncoding()};
+            const Codec &codec = Codec::forEncoding(answer.readEncoding.value_or(answer.encoding));
+            // Telling a file's encoding takes all of its bytes: such a file
+            // is read whole.
+            if (!answer.detect && readsInPieces(codec)
+                && size > std::max(readWhole, 2 * qint64(pieceBytes))) {
+                reportInput(path, {&codec, true});
+                if (answer.fileName && !remover.addLine(NameLine(path)))
                     return RunOutcome::Stopped;
                 const auto take = [&remover](QStringView text) { return remover.addText(text); };
                 if (!readTextInPieces(path, codec, pieceBytes, progress.bytesRead, take))
                     return RunOutcome::Stopped;
             } else {
                 // Decoding a big file takes a while: the window works meanwhile.
+                DetectedEncoding used;
                 const auto decode = [&]() {
                     const QByteArray bytes = readFileBytes(path);
                     progress.bytesRead += bytes.size();
-                    return codec.decodeFile(bytes, path);
+                    used = inputCodec(bytes, answer);
+                    return used.codec->decodeFile(bytes, path);
                 };
                 QString text = size > kPumpedFileBytes ? m_control.whilePumping(decode) : decode();
-                if (m_options.addFileName() && !remover.addLine(NameLine(path)))
+                reportInput(path, used);
+                if (answer.fileName && !remover.addLine(NameLine(path)))
                     return RunOutcome::Stopped;
                 if (!remover.addText(text))
                     return RunOutcome::Stopped;
             }
-            if (m_options.addBlankLine() && !remover.addLine(kBlankLine))
+            if (answer.blankLine && !remover.addLine(kBlankLine))
                 return RunOutcome::Stopped;
         }
         ++progress.filesDone;

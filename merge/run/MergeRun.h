@@ -4,15 +4,18 @@
 #include "merge/text/OutputTarget.h"
 #include "merge/text/RunControl.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Codec;
 class LineList;
 class MergeOptions;
 class StreamedOutput;
+struct DetectedEncoding;
 
 struct MergeProgress {
     qsizetype filesDone = 0;
@@ -51,6 +54,10 @@ public:
     void setProgress(std::function<void(const MergeProgress &)> progress);
     // Receives "ClassName: ...\rMessage: ..." for a failure that ended a run.
     void setErrorHandler(std::function<void(const QString &)> showError);
+    // Called for each file read, with the codec it was read in; confident is
+    // false only for a file whose encoding was to be detected and could not
+    // be told, which was read in the output's.
+    void setInputReport(std::function<void(const QString &path, const DetectedEncoding &)> report);
 
     // The rows are the run's own copy: what the caller does to its list while
     // the run pumps events changes nothing. After Failed, which also went to
@@ -68,6 +75,7 @@ public:
     MergeResult run(QList<FileRow> rows, LineList &mergedLines);
 
 private:
+    struct FileAnswers;
     class TurnAnswers;
 
     MergeResult guarded(const std::function<RunOutcome()> &work);
@@ -83,10 +91,16 @@ private:
                           const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
     RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows);
+    // The codec a file is read in, by its turn's answers; the caller reports
+    // it (reportInput) on its own thread.
+    static DetectedEncoding inputCodec(QByteArrayView bytes, const FileAnswers &answer,
+                                       std::optional<bool> wellFormedUtf8 = std::nullopt);
+    void reportInput(const QString &path, const DetectedEncoding &used) const;
 
     const MergeOptions &m_options;
     RunControl m_control;
     std::function<void(const MergeProgress &)> m_progress;
     std::function<void(const QString &)> m_showError;
     qint64 m_totalBytes = 0; // the listed files' sizes at the start of a pass
+    std::function<void(const QString &, const DetectedEncoding &)> m_inputReport;
 };

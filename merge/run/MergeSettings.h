@@ -17,6 +17,8 @@ struct MergeSettings final : MergeOptions {
     bool toStandardOutput = false;
     qint64 memory = 0;
     QString temporaryFolder;
+    bool detectEncodings = false;
+    std::optional<Encoding> readEncoding;
 
     bool addFileName() const override { return withFileName; }
     bool addBlankLine() const override { return withBlankLine; }
@@ -29,4 +31,6 @@ struct MergeSettings final : MergeOptions {
     bool outputToStandardOutput() const override { return toStandardOutput; }
     qint64 memoryBudget() const override { return memory; }
     QString spillFolder() const override { return temporaryFolder; }
+    bool detectInputEncoding() const override { return detectEncodings; }
+    std::optional<Encoding> inputEncoding() const override { return readEncoding; }
 };

@@ -59,6 +59,8 @@ const char *icuConverterName(int codePage)
     switch (codePage) {
     case 936:
         return "windows-936";
+    case 54936:
+        return "gb18030";
     case 950:
         return "windows-950";
     case 932:
@@ -85,6 +87,34 @@ const char *icuConverterName(int codePage)
         return "windows-1258";
     default:
         return "windows-1252";
+    }
+}
+
+QString codePageDisplayName(int codePage)
+{
+    switch (codePage) {
+    case 936:
+        return QStringLiteral("GBK");
+    case 54936:
+        return QStringLiteral("GB18030");
+    case 950:
+        return QStringLiteral("Big5");
+    case 932:
+        return QStringLiteral("Shift_JIS");
+    case 949:
+        return QStringLiteral("EUC-KR");
+    case 1200:
+        return QStringLiteral("UTF-16LE");
+    case 1201:
+        return QStringLiteral("UTF-16BE");
+    case 20127:
+        return QStringLiteral("ASCII");
+    case 65001:
+        return QStringLiteral("UTF-8");
+    case 65000:
+        return QStringLiteral("UTF-7");
+    default:
+        return QStringLiteral("Windows-%1").arg(codePage);
     }
 }
 
@@ -119,16 +149,38 @@ const Codec &Codec::forEncoding(Encoding encoding)
     case Encoding::Ansi:
         break;
     }
+    return forCodePage(ansiCodePage());
+}
 
+const Codec &Codec::forCodePage(int codePage)
+{
+    switch (codePage) {
+    case 1200:
+        return forEncoding(Encoding::Unicode);
+    case 1201:
+        return forEncoding(Encoding::UnicodeBigEndian);
+    case 20127:
+        return forEncoding(Encoding::Ascii);
+    case 65001:
+        return forEncoding(Encoding::Utf8);
+    case 65000:
+        return forEncoding(Encoding::Utf7);
+    default:
+        break;
+    }
     static std::mutex mutex;
     static std::map<int, std::unique_ptr<const Codec>> ansiCodecs;
-    const int codePage = ansiCodePage();
     const std::lock_guard lock(mutex);
     std::unique_ptr<const Codec> &codec = ansiCodecs[codePage];
     if (!codec)
         codec.reset(
             new Codec(Encoding::Ansi, codePage, Kind::Icu, icuConverterName(codePage), "?"));
     return *codec;
+}
+
+QString Codec::displayName() const
+{
+    return codePageDisplayName(m_codePage);
 }
 
 QByteArrayView Codec::bom() const

@@ -15,6 +15,12 @@ public:
     // "ANSI" is the code page of the user's locale at the time of the call, so
     // the environment is read on every call; one codec per code page is kept.
     static const Codec &forEncoding(Encoding encoding);
+    // The codec that reads a Windows code page: 1200, 1201, 20127, 65001 and
+    // 65000 give the codecs above; any other code page of icuConverterName
+    // gives a code-page codec of its own (a file in Big5 read on a GBK
+    // system), which counts as "ANSI" and is the ANSI codec when the locale's
+    // code page is that one. Kept for the whole run, like the others.
+    static const Codec &forCodePage(int codePage);
 
     Codec(const Codec &) = delete;
     Codec &operator=(const Codec &) = delete;
@@ -24,6 +30,8 @@ public:
     // ANSI code page.
     int codePage() const { return m_codePage; }
     QByteArrayView bom() const;
+    // What a user calls the code page: "GBK", "Big5", "UTF-16LE"...
+    QString displayName() const;
 
     // Decodes bytes that follow the mark (the caller skips it), however many.
     // UTF-8 is strict: anything not well-formed gives the empty text. UTF-16
@@ -64,5 +72,10 @@ private:
 // with a code page of its own.
 int ansiCodePage();
 
-// The ICU converter name for an ANSI code page of ansiCodePage().
+// The ICU converter name for an ANSI code page of ansiCodePage(), or for one
+// of the code pages a file can be found to be in (54936 GB18030); anything
+// else gives windows-1252.
 const char *icuConverterName(int codePage);
+
+// What a user calls a code page of icuConverterName or of the six codecs.
+QString codePageDisplayName(int codePage);

@@ -75,6 +75,7 @@ TEST_F(SettingsStoreTest, declaredKeysReadTheirDefaultsAndWriteTheirNames)
     EXPECT_TRUE(store.read(SettingsKeys::AddBlankLine));
     EXPECT_TRUE(store.read(SettingsKeys::DeleteRepeat));
     EXPECT_EQ(store.read(SettingsKeys::Encoding), 0);
+    EXPECT_FALSE(store.read(SettingsKeys::AutoDetect));
     EXPECT_FALSE(QFileInfo::exists(path)) << "reading makes no file";
 
     EXPECT_TRUE(store.write(SettingsKeys::LastFolder, QStringLiteral("/srv/\u4E2D/")));
@@ -83,9 +84,11 @@ TEST_F(SettingsStoreTest, declaredKeysReadTheirDefaultsAndWriteTheirNames)
     EXPECT_TRUE(store.write(SettingsKeys::AddBlankLine, false));
     EXPECT_TRUE(store.write(SettingsKeys::DeleteRepeat, false));
     EXPECT_TRUE(store.write(SettingsKeys::Encoding, 5));
+    EXPECT_TRUE(store.write(SettingsKeys::AutoDetect, true));
     EXPECT_EQ(readBytes(path),
               QByteArray("[Main]\r\nLastFolder=/srv/\xE4\xB8\xAD/\r\nKeepOnTop=0\r\n"
-                         "AddFileName=0\r\nAddBlankLine=0\r\nDeleteRepeat=0\r\nEncoding=5\r\n"));
+                         "AddFileName=0\r\nAddBlankLine=0\r\nDeleteRepeat=0\r\nEncoding=5\r\n"
+                         "AutoDetect=1\r\n"));
 
     EXPECT_EQ(store.read(SettingsKeys::LastFolder), QStringLiteral("/srv/\u4E2D/"));
     EXPECT_FALSE(store.read(SettingsKeys::KeepOnTop));
@@ -93,6 +96,7 @@ TEST_F(SettingsStoreTest, declaredKeysReadTheirDefaultsAndWriteTheirNames)
     EXPECT_FALSE(store.read(SettingsKeys::AddBlankLine));
     EXPECT_FALSE(store.read(SettingsKeys::DeleteRepeat));
     EXPECT_EQ(store.read(SettingsKeys::Encoding), 5);
+    EXPECT_TRUE(store.read(SettingsKeys::AutoDetect));
 }
 
 } // namespace

@@ -45,8 +45,8 @@ all_files="TWO.TXT|a folder|notes.md|one.txt|three.rtf|with space.txt|"
 text_files="TWO.TXT|a folder|one.txt|three.rtf|with space.txt|"
 
 expect "--add-blank-line|--add-name|" --add
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--version|" --
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--version|-0|-T|-e|-h|-o|" -o out.txt -
+expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--input-encoding|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--verbose|--version|" --
+expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--input-encoding|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--verbose|--version|-0|-T|-e|-h|-o|-v|" -o out.txt -
 expect "name|" --sort ""
 expect "name|" --sort=n
 expect "" --sort x
@@ -59,6 +59,8 @@ expect "Unicode|Unicode big endian|" --encoding=uNI
 expect "Unicode big endian|" -e '"Unicode b'
 expect "Unicode big endian|" -e 'Unicode\ b'
 expect "" -e utf-16
+expect "ANSI|ASCII|UTF-7|UTF-8|Unicode|Unicode big endian|auto|" --input-encoding ""
+expect "ANSI|ASCII|auto|" --input-encoding=A
 expect "$all_files" -o ""
 expect "$all_files" --output=""
 expect "$all_files" --files-from ""

@@ -93,13 +93,16 @@ TEST_F(Window, fontsAreTheDesignedSizes)
     EXPECT_TRUE(window.font().families().contains(QStringLiteral("Noto Sans CJK SC")));
 }
 
-TEST_F(Window, onlyTheEncodingBoxAndTheFolderButtonHaveHints)
+TEST_F(Window, onlyTheEncodingBoxesAndTheFolderButtonHaveHints)
 {
     EXPECT_EQ(control("chkEncode")->toolTip(),
               QStringLiteral("如何合并后变成乱码或无内容请尝试修改此编码选项重试"));
     EXPECT_EQ(control("btnBrowse")->toolTip(), QStringLiteral("选择保存目录"));
+    EXPECT_TRUE(
+        control("chkAutoDetect")->toolTip().contains(QStringLiteral("只决定合并后新文件的编码")));
     for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        if (widget->objectName() == u"chkEncode" || widget->objectName() == u"btnBrowse")
+        if (widget->objectName() == u"chkEncode" || widget->objectName() == u"btnBrowse"
+            || widget->objectName() == u"chkAutoDetect")
             continue;
         EXPECT_TRUE(widget->toolTip().isEmpty()) << qPrintable(widget->objectName());
     }
@@ -156,9 +159,9 @@ TEST_F(Window, tabOrderGoesGroupByGroupThenToTheMergeButton)
         QStringLiteral("chkKeepOnTop"),    QStringLiteral("sg"),
         QStringLiteral("chkAddFileName"),  QStringLiteral("chkAddBlankLine"),
         QStringLiteral("chkDeleteRepeat"), QStringLiteral("chkEncode"),
-        QStringLiteral("edtOutputFolder"), QStringLiteral("btnBrowse"),
-        QStringLiteral("edtOutputName"),   QStringLiteral("cbbFileType"),
-        QStringLiteral("btnMerge")};
+        QStringLiteral("chkAutoDetect"),   QStringLiteral("edtOutputFolder"),
+        QStringLiteral("btnBrowse"),       QStringLiteral("edtOutputName"),
+        QStringLiteral("cbbFileType"),     QStringLiteral("btnMerge")};
     QStringList named;
     for (const QString &name : order)
         if (designed.contains(name))
@@ -167,9 +170,9 @@ TEST_F(Window, tabOrderGoesGroupByGroupThenToTheMergeButton)
               (QStringList{QStringLiteral("chkKeepOnTop"), QStringLiteral("sg"),
                            QStringLiteral("chkAddFileName"), QStringLiteral("chkAddBlankLine"),
                            QStringLiteral("chkDeleteRepeat"), QStringLiteral("chkEncode"),
-                           QStringLiteral("edtOutputFolder"), QStringLiteral("btnBrowse"),
-                           QStringLiteral("edtOutputName"), QStringLiteral("cbbFileType"),
-                           QStringLiteral("btnMerge")}));
+                           QStringLiteral("chkAutoDetect"), QStringLiteral("edtOutputFolder"),
+                           QStringLiteral("btnBrowse"), QStringLiteral("edtOutputName"),
+                           QStringLiteral("cbbFileType"), QStringLiteral("btnMerge")}));
 }
 
 TEST_F(Window, clientAreaIsTheDesignedSizeWithControlsInTheirPlaces)

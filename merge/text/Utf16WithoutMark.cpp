@@ -1,0 +1,111 @@
+#include "merge/text/Utf16WithoutMark.h"
+
+#include <algorithm>
+
+namespace {
+
+// UTF-16 without a mark and without a single ASCII character: this share of
+// its units must lie in the blocks Chinese text is written with.
+constexpr double kLeastCjkShare = 0.95;
+// UTF-16 with zero bytes: this share of its units must be letters, digits,
+// punctuation or spaces.
+constexpr double kLeastUtf16TextShare = 0.6;
+
+char16_t unitAt(QByteArrayView bytes, qsizetype unit, bool bigEndian)
+{
+    const auto first = static_cast<unsigned char>(bytes[2 * unit]);
+    const auto second = static_cast<unsigned char>(bytes[2 * unit + 1]);
+    return bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+}
+
+// The blocks Chinese text is written with. Korean and other scripts are left
+// out: GBK read as UTF-16 gives Hangul syllables as often as anything.
+bool isCjkTextUnit(char16_t u)
+{
+    return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r'
+           || (u >= 0x2000 && u <= 0x206F)  // general punctuation: “ ” — …
+           || (u >= 0x3000 && u <= 0x30FF)  // CJK punctuation, kana
+           || (u >= 0x4E00 && u <= 0x9FFF)  // CJK unified ideographs
+           || (u >= 0xFF00 && u <= 0xFFEF); // full-width forms: ，！？
+}
+
+// The letters of the world's common scripts as well.
+bool isTextUnit(char16_t u)
+{
+    return isCjkTextUnit(u) || (u >= 0xA0 && u <= 0x6FF) // Latin to Arabic
+           || (u >= 0x0E00 && u <= 0x0E7F)               // Thai
+           || (u >= 0x1E00 && u <= 0x1FFF)               // Vietnamese, Greek
+           || (u >= 0xAC00 && u <= 0xD7A3);              // Hangul syllables
+}
+
+// The share of the units that are text of the kind asked for, or nothing
+// when the units cannot be text: an unpaired surrogate, a non-character, a
+// control.
+std::optional<double> unitShare(QByteArrayView bytes, bool bigEndian, bool (*wanted)(char16_t))
+{
+    const qsizetype units = bytes.size() / 2;
+    if (units == 0)
+        return std::nullopt;
+    qsizetype textLike = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unitAt(bytes, i, bigEndian);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            // A pair cut by the end of a sample is no fault.
+            if (i + 1 == units)
+                break;
+            const char16_t low = unitAt(bytes, ++i, bigEndian);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            textLike += 2;
+            continue;
+        }
+        if ((u >= 0xDC00 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF
+            || (u < 0x20 && u != '\t' && u != '\n' && u != '\f' && u != '\r'))
+            return std::nullopt;
+        textLike += wanted(u);
+    }
+    return double(textLike) / double(units);
+}
+
+} // namespace
+
+// Which order it is, the units tell where the zero bytes alone could not
+// (a file of CJK characters with U+4E00 and no ASCII).
+std::optional<bool> utf16ByZeros(QByteArrayView sample)
+{
+    const qsizetype size = sample.size() / 2 * 2;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < size; i += 2) {
+        evenZeros += sample[i] == 0;
+        oddZeros += sample[i + 1] == 0;
+    }
+    if (evenZeros + oddZeros == 0)
+        return std::nullopt;
+    const std::optional<double> little = unitShare(sample.first(size), false, isTextUnit);
+    const std::optional<double> big = unitShare(sample.first(size), true, isTextUnit);
+    const double littleShare = little.value_or(-1);
+    const double bigShare = big.value_or(-1);
+    if (std::max(littleShare, bigShare) < kLeastUtf16TextShare)
+        return std::nullopt;
+    if (littleShare != bigShare)
+        return bigShare > littleShare;
+    return evenZeros > oddZeros;
+}
+
+bool couldBeUtf16Text(QByteArrayView bytes, bool bigEndian)
+{
+    return unitShare(bytes, bigEndian, isTextUnit).has_value();
+}
+
+std::optional<bool> cjkUtf16Order(QByteArrayView sample)
+{
+    if (sample.size() % 2 != 0)
+        return std::nullopt;
+    for (const bool bigEndian : {false, true}) {
+        const std::optional<double> share = unitShare(sample, bigEndian, isCjkTextUnit);
+        if (share && *share >= kLeastCjkShare)
+            return bigEndian;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,88 @@
+#include "CliFolder.h"
+#include "merge/text/Codec.h"
+#include "support/QtPrinters.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString err;
+};
+
+QByteArray encoded(int codePage, const QString &text, bool mark = false)
+{
+    const Codec &codec = Codec::forCodePage(codePage);
+    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
+}
+
+const QString kFirst = QStringLiteral("第一章\r\n少年回来了。\r\n");
+const QString kSecond = QStringLiteral("第二章\r\n“你知道吗？”\r\n");
+
+// The command line on a Chinese system, where "ANSI" is GBK.
+class InputEncoding : public CliFolder {
+protected:
+    CliResult runCli(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TXTMERGE_CLI_PATH), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(InputEncoding, autoReadsEachFileInItsOwnEncodingAndVerboseNamesIt)
+{
+    const QString gbk = writeFile(QStringLiteral("1.txt"), encoded(936, kFirst));
+    const QString utf16 = writeFile(QStringLiteral("2.txt"), encoded(1200, kSecond));
+    const QString odd = writeFile(QStringLiteral("3.txt"), QByteArray("\x01\x80\x02", 3));
+    const CliResult result =
+        runCli({QStringLiteral("--input-encoding"), QStringLiteral("AUTO"), QStringLiteral("-v"),
+                QStringLiteral("-e"), QStringLiteral("utf-8"), QStringLiteral("-o"),
+                path(QStringLiteral("all.txt")), gbk, utf16, odd});
+
+    EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(65001, kFirst + kSecond, true));
+    EXPECT_EQ(result.err, gbk + QStringLiteral(": GBK\n") + utf16 + QStringLiteral(": UTF-16LE\n")
+                              + odd + QStringLiteral(": UTF-8 (not recognised)\n"));
+}
+
+TEST_F(InputEncoding, aNamedEncodingReadsEveryFile)
+{
+    const CliResult result =
+        runCli({QStringLiteral("--input-encoding=unicode"), QStringLiteral("--encoding"),
+                QStringLiteral("ANSI"), QStringLiteral("-o"), path(QStringLiteral("all.txt")),
+                writeFile(QStringLiteral("1.txt"), encoded(1200, kFirst, true)),
+                writeFile(QStringLiteral("2.txt"), encoded(1200, kSecond))});
+
+    EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(936, kFirst + kSecond));
+    EXPECT_EQ(result.err, QString()) << "nothing without --verbose";
+}
+
+TEST_F(InputEncoding, anUnknownNameIsAUsageError)
+{
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("--input-encoding"), QStringLiteral("latin9")},
+          QStringList{QStringLiteral("--input-encoding")},
+          QStringList{QStringLiteral("--verbose=yes")}}) {
+        const CliResult result =
+            runCli(arguments
+                   + QStringList{QStringLiteral("-o"), path(QStringLiteral("all.txt")),
+                                 writeFile(QStringLiteral("1.txt"), "a"),
+                                 writeFile(QStringLiteral("2.txt"), "b")});
+        EXPECT_EQ(result.exitCode, 2) << qPrintable(arguments.join(u' '));
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("txtmerge-cli: ")))
+            << qPrintable(result.err);
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("<missing>"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// Telling a file's encoding from its bytes: never a crash or a hang, a mark
+// always decides, ASCII and well-formed UTF-8 are what they are, beyond them
+// only a file's start counts, an answer it is not sure of is the box's, and
+// the answer reads the file.
+// The first byte picks the box's codec and the locale's code page.
+
+#include "FuzzSupport.h"
+
+#include "merge/text/Codec.h"
+#include "merge/text/EncodingDetection.h"
+#include "merge/text/Utf8Validation.h"
+
+#include <cstdint>
+
+namespace {
+
+const int kLocaleCodePages[] = {936, 950, 932, 949, 1252, 1251, 874, 1250};
+const int kBoxCodePages[] = {936, 1200, 1201, 20127, 65001, 65000, 950, 1252};
+
+bool hasNonAsciiOrNul(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t pick = data[0];
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const Codec &box = Codec::forCodePage(kBoxCodePages[pick & 7]);
+    const int localeCodePage = kLocaleCodePages[(pick >> 3) & 7];
+
+    const DetectedEncoding found = detectEncoding(bytes, box, localeCodePage);
+    FUZZ_CHECK(found.codec != nullptr);
+    const DetectedEncoding again = detectEncoding(bytes, box, localeCodePage);
+    FUZZ_CHECK(again.codec == found.codec && again.confident == found.confident);
+    // Told whether the file is well-formed UTF-8, it answers the same.
+    const DetectedEncoding told =
+        detectEncoding(bytes, box, localeCodePage, isWellFormedUtf8(bytes));
+    FUZZ_CHECK(told.codec == found.codec && told.confident == found.confident);
+
+    const int codePage = found.codec->codePage();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        FUZZ_CHECK(found.confident && codePage == 65001);
+    else if (bytes.startsWith("\xFF\xFE"))
+        FUZZ_CHECK(found.confident && codePage == 1200);
+    else if (bytes.startsWith("\xFE\xFF"))
+        FUZZ_CHECK(found.confident && codePage == 1201);
+    else if (!hasNonAsciiOrNul(bytes))
+        FUZZ_CHECK(found.confident && (found.codec == &box || codePage == 20127));
+    else if (codePage == 65001)
+        // Read as UTF-8 without a mark, a file must be well-formed, or be
+        // named as not told.
+        FUZZ_CHECK(isWellFormedUtf8(bytes) || !found.confident);
+
+    // Past the UTF-8 and ASCII checks only the first kDetectionSampleBytes
+    // count: a file whose start is neither has the answer of its start.
+    if (bytes.size() > kDetectionSampleBytes) {
+        const QByteArrayView sample = bytes.first(kDetectionSampleBytes);
+        // Not UTF-8 however a sequence cut by the sample's end is taken.
+        bool notUtf8 = true;
+        for (qsizetype cut = 0; cut <= 4; ++cut)
+            notUtf8 = notUtf8 && !isWellFormedUtf8(sample.first(sample.size() - cut));
+        if (hasNonAsciiOrNul(sample) && notUtf8 && !bytes.startsWith("\xEF\xBB\xBF")
+            && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+            const QByteArray shorter = sample.toByteArray() + 'x';
+            const DetectedEncoding start = detectEncoding(shorter, box, localeCodePage);
+            FUZZ_CHECK(start.codec == found.codec && start.confident == found.confident);
+        }
+    }
+
+    // Not sure: the box's, or UTF-8 where the box is neither of two readings.
+    if (!found.confident)
+        FUZZ_CHECK(found.codec == &box || codePage == 65001);
+
+    // The answer reads the file.
+    const QString text = found.codec->decodeFile(bytes, QString());
+    if (found.confident && codePage == 65001 && hasNonAsciiOrNul(bytes)
+        && !bytes.startsWith("\xEF\xBB\xBF"))
+        FUZZ_CHECK(!text.isEmpty());
+    return 0;
+}

@@ -1,0 +1,112 @@
+#include "MergeRunTest.h"
+
+#include "merge/text/Codec.h"
+#include "merge/text/EncodingDetection.h"
+#include "support/QtPrinters.h"
+
+#include <optional>
+
+namespace {
+
+QByteArray encoded(int codePage, const QString &text, bool mark = false)
+{
+    const Codec &codec = Codec::forCodePage(codePage);
+    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
+}
+
+const QString kFirst = QStringLiteral("第一章\r\n少年回来了。\r\n");
+const QString kSecond = QStringLiteral("第二章\n“你知道吗？”\n");
+const QString kThird = QStringLiteral("第三章\r\n秘密 QQ 2023\r\n");
+
+// Written as the files are read, or gathered line by line: both ways read
+// each file with its own codec. On a Chinese system, where "ANSI" is GBK.
+class MergeRunDetection : public MergeRunTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        MergeRunTest::SetUp();
+        m_settings.constantDuringRun = GetParam();
+        if (qEnvironmentVariableIsSet("LC_ALL"))
+            m_oldLocale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+    }
+    void TearDown() override
+    {
+        if (m_oldLocale)
+            qputenv("LC_ALL", *m_oldLocale);
+        else
+            qunsetenv("LC_ALL");
+    }
+    MergeResult mergeReporting(const QList<FileRow> &rows)
+    {
+        MergeRun run(m_settings);
+        run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
+        run.setInputReport([this](const QString &path, const DetectedEncoding &found) {
+            m_reports.append(QFileInfo(path).fileName() + u' ' + found.codec->displayName()
+                             + (found.confident ? u"" : u" ?"));
+        });
+        return run.run(rows);
+    }
+    QStringList m_reports;
+    std::optional<QByteArray> m_oldLocale;
+};
+
+TEST_P(MergeRunDetection, eachFileIsReadInItsOwnEncoding)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    m_settings.detectEncodings = true;
+    const QList<FileRow> rows = {
+        writeFile(QStringLiteral("1.txt"), encoded(936, kFirst)),
+        writeFile(QStringLiteral("2.txt"), encoded(1201, kSecond, true)),
+        writeFile(QStringLiteral("3.txt"), encoded(65001, kThird)),
+        writeFile(QStringLiteral("4.txt"), QByteArray("\x01\x02\x80\x81\x03", 5)),
+    };
+    expectDone(mergeReporting(rows));
+
+    // The last file cannot be told: read as UTF-8 it is not well-formed, so
+    // it gives no lines.
+    EXPECT_EQ(
+        readFile(QStringLiteral("all.txt")),
+        encoded(65001,
+                QStringLiteral("第一章\r\n少年回来了。\r\n第二章\r\n“你知道吗？”\r\n") + kThird,
+                true));
+    EXPECT_EQ(m_reports,
+              (QStringList{QStringLiteral("1.txt GBK"), QStringLiteral("2.txt UTF-16BE"),
+                           QStringLiteral("3.txt UTF-8"), QStringLiteral("4.txt UTF-8 ?")}));
+}
+
+TEST_P(MergeRunDetection, oneInputEncodingReadsEveryFile)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    m_settings.readEncoding = Encoding::Unicode;
+    const QList<FileRow> rows = {
+        writeFile(QStringLiteral("1.txt"), encoded(1200, kFirst, true)),
+        writeFile(QStringLiteral("2.txt"), encoded(1200, kThird)),
+    };
+    expectDone(mergeReporting(rows));
+
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(65001, kFirst + kThird, true));
+    EXPECT_EQ(m_reports,
+              (QStringList{QStringLiteral("1.txt UTF-16LE"), QStringLiteral("2.txt UTF-16LE")}));
+}
+
+TEST_P(MergeRunDetection, withoutAskingEveryFileIsReadInTheOutputsEncoding)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    const QList<FileRow> rows = {
+        writeFile(QStringLiteral("1.txt"), encoded(65001, kFirst)),
+        writeFile(QStringLiteral("2.txt"), encoded(936, kThird)),
+    };
+    expectDone(mergeReporting(rows));
+
+    // Strict UTF-8 gives the GBK file no lines.
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(65001, kFirst, true));
+    EXPECT_EQ(m_reports,
+              (QStringList{QStringLiteral("1.txt UTF-8"), QStringLiteral("2.txt UTF-8")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeRun, MergeRunDetection, ::testing::Bool(), [](const auto &info) {
+    return std::string(info.param ? "streamed" : "gathered");
+});
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "ufrmMain/TfrmMain.h"
+
+#include "OwnSettings.h"
+#include "controls/StringGrid.h"
+#include "merge/text/Codec.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray encoded(int codePage, const QString &text, bool mark = false)
+{
+    const Codec &codec = Codec::forCodePage(codePage);
+    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
+}
+
+// The window on a Chinese system ("ANSI" is GBK), with a settings file of its
+// own and a folder of chapter files.
+class AutoDetect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet("LC_ALL"))
+            m_oldLocale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u'/';
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (m_oldLocale)
+            qputenv("LC_ALL", *m_oldLocale);
+        else
+            qunsetenv("LC_ALL");
+    }
+
+    void open()
+    {
+        TfrmMainSeams seams;
+        seams.showErrorBox = [this](const QString &text) { errors.append(text); };
+        window = std::make_unique<TfrmMain>(settings.store(), seams);
+        window->show();
+        control<QLineEdit>("edtOutputFolder")->setText(folder);
+        control<QLineEdit>("edtOutputName")->setText(QStringLiteral("all"));
+    }
+    template<class T = QWidget> T *control(const char *name)
+    {
+        T *widget = window->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void writeConfig(const QByteArray &content)
+    {
+        QFile file(settings.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    QByteArray config() const { return readAll(settings.path); }
+    // Writes the files and drops them on the window, as a file manager does.
+    void list(const QList<std::pair<QString, QByteArray>> &files)
+    {
+        QList<QUrl> urls;
+        for (const auto &[name, bytes] : files) {
+            QFile file(folder + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            urls.append(QUrl::fromLocalFile(folder + name));
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint pos(10, 10);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &move);
+        QDropEvent dropped(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(control<StringGrid>("sg")->RowCount(), files.size() + 1);
+    }
+    void merge(int encodingPosition)
+    {
+        control<QComboBox>("chkEncode")->setCurrentIndex(encodingPosition);
+        QTest::mouseClick(control<QPushButton>("btnMerge"), Qt::LeftButton);
+    }
+    QString status()
+    {
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+        return control<QLabel>("lblMsg")->text();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    OwnSettings settings;
+    std::unique_ptr<TfrmMain> window;
+    QStringList errors;
+
+private:
+    std::optional<QByteArray> m_oldLocale;
+};
+
+const QString kChapter1 = QStringLiteral("第一章 少年\r\n他们今天终于回来了。\r\n");
+const QString kChapter2 = QStringLiteral("第二章 师父\r\n“你知道吗？”她微微一笑。\r\n");
+const QString kChapter3 = QStringLiteral("第三章 秘密\r\nQQ 2023，真相……\r\n");
+const QString kChapter4 = QStringLiteral("第四章 宗门\r\n长老点了点头。\r\n");
+
+// Chapters collected from different places: GBK, UTF-8 without and with a
+// mark, UTF-16 without a mark.
+QList<std::pair<QString, QByteArray>> mixedChapters()
+{
+    return {{QStringLiteral("1.txt"), encoded(936, kChapter1)},
+            {QStringLiteral("2.txt"), encoded(65001, kChapter2)},
+            {QStringLiteral("3.txt"), encoded(65001, kChapter3, true)},
+            {QStringLiteral("4.txt"), encoded(1200, kChapter4)}};
+}
+
+TEST_F(AutoDetect, mixedChaptersMergeIntoCleanUtf8)
+{
+    open();
+    list(mixedChapters());
+    control<QCheckBox>("chkAutoDetect")->setChecked(true);
+    merge(4);
+
+    EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")),
+              encoded(65001, kChapter1 + kChapter2 + kChapter3 + kChapter4, true));
+    EXPECT_TRUE(status().endsWith(QStringLiteral("）！"))) << qPrintable(status());
+    EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(),
+              QStringLiteral("各文件读取所用的编码：\n1.txt：GBK\n2.txt：UTF-8\n3.txt：UTF-8\n"
+                             "4.txt：UTF-16LE"));
+}
+
+TEST_F(AutoDetect, mixedChaptersMergeIntoCleanGbkWhereEveryCharacterFits)
+{
+    open();
+    list(mixedChapters());
+    control<QCheckBox>("chkAutoDetect")->setChecked(true);
+    merge(0);
+
+    EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")),
+              encoded(936, kChapter1 + kChapter2 + kChapter3 + kChapter4));
+}
+
+TEST_F(AutoDetect, untickedEveryFileIsReadInTheBoxsEncoding)
+{
+    open();
+    list(mixedChapters());
+    merge(0);
+
+    // The UTF-8 chapters come out as GBK read them: not as they were written.
+    const QByteArray output = readAll(folder + QStringLiteral("all.txt"));
+    EXPECT_TRUE(output.startsWith(encoded(936, kChapter1)));
+    EXPECT_NE(output, encoded(936, kChapter1 + kChapter2 + kChapter3 + kChapter4));
+    EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().isEmpty());
+}
+
+TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
+{
+    open();
+    list({{QStringLiteral("1.txt"), encoded(936, kChapter1)},
+          {QStringLiteral("odd.txt"), QByteArray("\x01\x02\x80\x81\x03", 5)}});
+    control<QCheckBox>("chkAutoDetect")->setChecked(true);
+    merge(4);
+
+    EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（"))) << qPrintable(status());
+    EXPECT_TRUE(status().endsWith(QStringLiteral("）！无法识别编码，已按 UTF-8 读取：odd.txt。")))
+        << qPrintable(status());
+}
+
+TEST_F(AutoDetect, isSavedAsItChangesAndComesBackTicked)
+{
+    open();
+    EXPECT_FALSE(config().contains("AutoDetect"));
+    QCheckBox *box = control<QCheckBox>("chkAutoDetect");
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(config().contains("AutoDetect=1\r\n")) << config().constData();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    EXPECT_TRUE(config().contains("AutoDetect=0\r\n")) << config().constData();
+
+    window.reset();
+    // Written again at the start, as the other boxes are, when stored ticked.
+    writeConfig("[Main]\r\nKeepOnTop=0\r\nAutoDetect=5\r\n");
+    open();
+    EXPECT_TRUE(control<QCheckBox>("chkAutoDetect")->isChecked());
+    EXPECT_TRUE(config().contains("AutoDetect=1\r\n")) << config().constData();
+}
+
+} // namespace
