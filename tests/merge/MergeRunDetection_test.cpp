@@ -105,6 +105,27 @@ TEST_P(MergeRunDetection, withoutAskingEveryFileIsReadInTheOutputsEncoding)
               (QStringList{QStringLiteral("1.txt UTF-8"), QStringLiteral("2.txt UTF-8")}));
 }
 
+TEST_P(MergeRunDetection, duplicateRemovalReadsEachFileInItsOwnEncodingToo)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    m_settings.detectEncodings = true;
+    m_settings.withoutDuplicates = true;
+    const QList<FileRow> rows = {
+        writeFile(QStringLiteral("1.txt"), encoded(936, QStringLiteral("甲乙\r\n乙丙\r\n"))),
+        writeFile(QStringLiteral("2.txt"), encoded(1201, QStringLiteral("乙丙\r\n丙丁\r\n"), true)),
+    };
+    for (const qint64 memory : {qint64(0), qint64(4096)}) {
+        m_settings.memory = memory;
+        m_reports.clear();
+        expectDone(mergeReporting(rows));
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+                  encoded(65001, QStringLiteral("丙丁\r\n甲乙\r\n乙丙\r\n"), true))
+            << memory;
+        EXPECT_EQ(m_reports,
+                  (QStringList{QStringLiteral("1.txt GBK"), QStringLiteral("2.txt UTF-16BE")}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(MergeRun, MergeRunDetection, ::testing::Bool(), [](const auto &info) {
     return std::string(info.param ? "streamed" : "gathered");
 });
