@@ -1,6 +1,9 @@
 #pragma once
 
+#include "merge/text/RunControl.h"
+
 #include <QElapsedTimer>
+#include <QString>
 
 #include <cstdio>
 
@@ -16,10 +19,17 @@ public:
     ProgressBar &operator=(const ProgressBar &) = delete;
 
     void update(const MergeProgress &progress);
+    // A phase after the files are read (duplicate removal, its runs on
+    // disk, writing), done of total in the phase's own units.
+    void phase(RunPhase phase, qint64 done, qint64 total);
     // Removes the bar, leaving the line empty for what is printed next.
     void finish();
 
 private:
+    // Draws the line unless one was drawn very recently; the last step of
+    // a phase is always drawn.
+    void draw(qint64 done, qint64 total, const QString &text, bool last);
+
     std::FILE *m_stream;
     bool m_enabled;
     bool m_drawn = false;

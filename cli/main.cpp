@@ -92,7 +92,11 @@ int main(int argc, char **argv)
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
     const QByteArray stopping = (u'\n' + mergeStoppingMessage() + u'\n').toUtf8();
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
-    run.setControl({{}, interrupt.token()});
+    RunControl control{{}, interrupt.token()};
+    control.report = [&bar](RunPhase phase, qint64 done, qint64 total) {
+        bar.phase(phase, done, total);
+    };
+    run.setControl(std::move(control));
     if (command.verbose)
         run.setInputReport([&bar](const QString &path, const DetectedEncoding &found) {
             bar.finish();
