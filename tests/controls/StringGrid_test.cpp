@@ -280,7 +280,7 @@ TEST_F(StringGridTest, draggingPastTheTopScrollsTheRowsUp)
 {
     appendRows(40);
     QScrollBar *rows = grid.verticalScrollBar();
-    QTRY_VERIFY(rows->maximum() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->maximum() > 0; }));
     rows->setValue(rows->maximum());
     const int bottom = rows->value();
     QWidget *numbers = grid.verticalHeader()->viewport();
@@ -428,8 +428,8 @@ TEST_F(StringGridTest, fixedCellsStayWhenTheRestScrolls)
     for (int c = 1; c < 4; ++c)
         grid.setColWidths(c, 500);
     appendRows(40);
-    QTRY_VERIFY(grid.verticalScrollBar()->maximum() > 0);
-    QTRY_VERIFY(grid.horizontalScrollBar()->maximum() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.verticalScrollBar()->maximum() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.horizontalScrollBar()->maximum() > 0; }));
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     EXPECT_LT(grid.cellRect(1, 1).top(), 0);
@@ -448,7 +448,7 @@ TEST_F(StringGridTest, rightClickShowsThePopupMenuAtThePointer)
     appendRows(2);
     const QPoint pos = grid.viewport()->mapTo(grid.window(), grid.cellRect(1, 2).center());
     QTest::mouseClick(grid.window()->windowHandle(), Qt::RightButton, Qt::NoModifier, pos);
-    QTRY_VERIFY(menu.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
     EXPECT_EQ(grid.Row(), 1);
     menu.close();
 }

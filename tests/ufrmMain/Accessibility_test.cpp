@@ -113,7 +113,7 @@ TEST_F(Accessibility, dropDownsTellTheirChoiceAsTheirValueAndOpenTheirList)
     dropDown->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     QAccessibleInterface *list = dropDown->child(0);
     ASSERT_NE(list, nullptr);
-    QTRY_VERIFY(dropDown->state().expanded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropDown->state().expanded; }));
     QApplication::activePopupWidget()->close();
 }
 

@@ -223,7 +223,7 @@ TEST_F(FileListTest, rightClickShowsDeleteThenClearFirst)
 {
     listFiles(2);
     rightClickRow(2);
-    QTRY_VERIFY(pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pm1->isVisible(); }));
     QStringList entries;
     for (const QAction *action : pm1->actions())
         entries << action->text();
@@ -237,9 +237,9 @@ TEST_F(FileListTest, deleteAfterARightClickDeletesTheSelectedRow)
     listFiles(4);
     clickRow(2);
     rightClickRow(4);
-    QTRY_VERIFY(pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pm1->isVisible(); }));
     QTest::mouseClick(pm1, Qt::LeftButton, Qt::NoModifier, pm1->actionGeometry(miDelete).center());
-    QTRY_VERIFY(!pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pm1->isVisible(); }));
     EXPECT_EQ(column(0),
               (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
 }

@@ -340,12 +340,12 @@ TEST_P(ListMenuKeyTest, opensTheMenuWhoseEntriesWorkByKeys)
     listFiles(3);
     key(sg, Qt::Key_Down);
     key(sg, GetParam().first, GetParam().second);
-    QTRY_VERIFY(pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pm1->isVisible(); }));
     EXPECT_TRUE(sg->viewport()->rect().contains(
         sg->viewport()->mapFromGlobal(pm1->geometry().topLeft() - QPoint(0, 1))));
     key(pm1, Qt::Key_Down);
     key(pm1, Qt::Key_Return);
-    QTRY_VERIFY(!pm1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pm1->isVisible(); }));
     EXPECT_EQ(column(0), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
 }
 

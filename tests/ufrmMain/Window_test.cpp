@@ -219,7 +219,7 @@ TEST_F(Window, aWindowSmallerThanDesignedScrollsItsControlsInTheirPlaces)
     window.resize(window.width() - 200, window.height() - 150);
     auto *scroller = control<QScrollArea>("clientScroller");
     ASSERT_TRUE(QTest::qWaitFor([&] { return clientArea().height() < 482; }));
-    QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller->verticalScrollBar()->isVisible(); }));
     EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
     EXPECT_EQ(place("grp1"), QRect(5, 8, 664, 183));
     EXPECT_EQ(place("btnMerge"), QRect(464, 422, 197, 53));
