@@ -338,7 +338,7 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
                 file.reset();
                 qint64 size = 0;
                 if (isFileToMerge(path, &size)) {
-                    file.emplace();
+                    file.emplace(FileReadAhead::File{});
                     readFileBytes(path, file->bytes);
                     file->size = file->bytes.size();
                     file->shape = output.shapeOf(file->bytes);
