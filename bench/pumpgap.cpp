@@ -73,8 +73,16 @@ int main(int argc, char **argv)
     // What the window does besides pumping, so that its cost counts too.
     std::stop_source stop;
     int lastValue = -1;
-    RunControl control{[&moments] { moments.push_back(Clock::now()); }, stop.get_token()};
-    control.report = [&lastValue](RunPhase, qint64 done, qint64 total) {
+    // The phase each pause ended in, for PUMPGAP_ALL: -1 while files are read.
+    int phase = -1;
+    std::vector<int> phases{phase};
+    RunControl control{[&] {
+                           moments.push_back(Clock::now());
+                           phases.push_back(phase);
+                       },
+                       stop.get_token()};
+    control.report = [&lastValue, &phase](RunPhase now, qint64 done, qint64 total) {
+        phase = int(now);
         lastValue = total > 0 ? int(double(done) / double(total) * 10000) : 0;
     };
     run.setControl(std::move(control));
@@ -86,6 +94,7 @@ int main(int argc, char **argv)
     });
     const MergeResult result = run.run(rows);
     moments.push_back(Clock::now());
+    phases.push_back(phase);
     if (result.outcome != RunOutcome::Done) {
         std::fprintf(stderr, "pumpgap: %s\n", result.errorText.toLocal8Bit().constData());
         return 1;
@@ -107,7 +116,7 @@ int main(int argc, char **argv)
             const double gap =
                 std::chrono::duration<double, std::milli>(moments[i] - moments[i - 1]).count();
             if (gap > 100)
-                std::fprintf(stderr, "  %zu: %.0f ms\n", i, gap);
+                std::fprintf(stderr, "  %zu: %.0f ms, phase %d\n", i, gap, phases[i]);
         }
     }
     std::fprintf(stderr, "pumpgap: %zu pumps in %.1f s\n", moments.size() - 2,

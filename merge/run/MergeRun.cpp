@@ -34,6 +34,9 @@ constexpr QStringView kBlankLine = u"     ";
 // the window alive: at the speed of a disk it takes longer than a frame.
 // Smaller files cost less than starting a thread for them.
 constexpr qint64 kPumpedFileBytes = qint64(8) << 20;
+// Lines from which growing a list moves so many bytes that it is done while
+// the caller pumps.
+constexpr qsizetype kLongList = qsizetype(1) << 20;
 
 } // namespace
 
@@ -410,24 +413,28 @@ RunOutcome MergeRun::writeOutput(LineList &merged, bool removeDuplicates)
         return RunOutcome::Stopped;
     // Lines and their CR LF, as the pieces of SaveToFile count them.
     const qint64 characters = qint64(merged.characterCount()) + 2 * qint64(merged.count());
-    qint64 sent = 0;
     m_control.progress(RunPhase::Writing, 0, characters);
-    // Writing a big output takes seconds: let the window repaint meanwhile,
-    // at most every 50 ms so that small outputs pay nothing for it. A stop
-    // costs nothing to ask for, so every chunk asks.
-    auto lastPump = std::chrono::steady_clock::now();
-    const auto goOn = [this, &lastPump, &sent, characters]() {
-        sent += LineList::kSaveChunkChars;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastPump < std::chrono::milliseconds(50))
-            return !m_control.stop.stop_requested();
-        m_control.progress(RunPhase::Writing, std::min(sent, characters), characters);
-        const bool stop = m_control.checkpoint();
-        lastPump = std::chrono::steady_clock::now();
-        return !stop;
+    const OutputTarget target = outputTarget();
+    const Codec &codec = Codec::forEncoding(m_options.encoding());
+    // Writing a big output, and making it durable when it replaces an old
+    // one, take seconds: with a window, on a thread of its own while the
+    // window repaints and shows how far it is. A stop costs nothing to ask
+    // for, so every chunk asks.
+    std::atomic<qint64> sent = 0;
+    const auto goOn = [this, &sent]() {
+        sent.fetch_add(LineList::kSaveChunkChars, std::memory_order_relaxed);
+        return !m_control.stop.stop_requested();
     };
+    const auto save = [&]() { return merged.SaveToFile(target, codec, goOn); };
     const bool written =
-        merged.SaveToFile(outputTarget(), Codec::forEncoding(m_options.encoding()), goOn);
+        characters > kPumpedFileBytes / 2 ? m_control.whilePumping(
+            save,
+            [&]() {
+                m_control.progress(RunPhase::Writing,
+                                   std::min(sent.load(std::memory_order_relaxed), characters),
+                                   characters);
+            })
+                                          : save();
     return written ? RunOutcome::Done : RunOutcome::Stopped;
 }
 
@@ -468,19 +475,27 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
                 if (!readTextInPieces(path, codec, pieceBytes, progress.bytesRead, take))
                     return RunOutcome::Stopped;
             } else {
-                // Decoding a big file takes a while: the window works meanwhile.
+                // Decoding a big file, and growing a long list of lines, take
+                // a while: the window works meanwhile. The remover only asks
+                // for a stop there.
                 DetectedEncoding used;
-                const auto decode = [&]() {
-                    const QByteArray bytes = readFileBytes(path);
-                    progress.bytesRead += bytes.size();
-                    used = inputCodec(bytes, answer);
-                    return used.codec->decodeFile(bytes, path);
+                const auto take = [&]() {
+                    QString text;
+                    {
+                        const QByteArray bytes = readFileBytes(path);
+                        progress.bytesRead += bytes.size();
+                        used = inputCodec(bytes, answer);
+                        text = used.codec->decodeFile(bytes, path);
+                    }
+                    if (answer.fileName && !remover.addLine(NameLine(path)))
+                        return false;
+                    return remover.addText(text);
                 };
-                QString text = size > kPumpedFileBytes ? m_control.whilePumping(decode) : decode();
+                const bool taken = size > kPumpedFileBytes || remover.lines().count() > kLongList
+                                       ? m_control.whilePumping(take)
+                                       : take();
                 reportInput(path, used);
-                if (answer.fileName && !remover.addLine(NameLine(path)))
-                    return RunOutcome::Stopped;
-                if (!remover.addText(text))
+                if (!taken)
                     return RunOutcome::Stopped;
             }
             if (answer.blankLine && !remover.addLine(kBlankLine))

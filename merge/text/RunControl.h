@@ -29,20 +29,27 @@ struct RunControl {
     // total, in the phase's own units; total 0 when unknown). Like pump,
     // only called on the thread that started the work.
     std::function<void(RunPhase phase, qint64 done, qint64 total)> report = {};
+    // The thread that made the control (a copy keeps it): the only one that
+    // pumps and reports. Work that whilePumping runs elsewhere may use the
+    // same control: there it only asks for a stop, and runs nested work in
+    // place.
+    std::thread::id owner = std::this_thread::get_id();
 
     // Pumps, then says whether the work is to stop here.
     bool checkpoint() const
     {
-        if (pump)
+        if (pumpsHere())
             pump();
         return stop.stop_requested();
     }
 
     void progress(RunPhase phase, qint64 done, qint64 total) const
     {
-        if (report)
+        if (report && std::this_thread::get_id() == owner)
             report(phase, done, total);
     }
+
+    bool pumpsHere() const { return pump && std::this_thread::get_id() == owner; }
 
     // Runs work to its end and returns what it returns, rethrowing what it
     // throws. With a pump, the work runs on a thread of its own while this
@@ -60,7 +67,7 @@ struct RunControl {
     template<typename Work, typename Tick>
     auto whilePumping(Work &&work, Tick &&tick) const -> std::invoke_result_t<Work &>
     {
-        if (!pump)
+        if (!pumpsHere())
             return work();
         std::packaged_task<std::invoke_result_t<Work &>()> task(std::ref(work));
         auto result = task.get_future();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,35 @@ TEST(PumpedWorkTest, withoutPumpTheWorkRunsOnThisThread)
     std::thread::id workedOn;
     RunControl{}.whilePumping([&] { workedOn = std::this_thread::get_id(); });
     EXPECT_EQ(workedOn, here);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PumpedWorkTest, theWorkMayUseTheSameControlWhichOnlyAsksForAStopThere)
+{
+    const std::thread::id here = std::this_thread::get_id();
+    std::vector<std::thread::id> pumpedOn, reportedOn, nestedOn;
+    std::stop_source stop;
+    RunControl control;
+    control.stop = stop.get_token();
+    control.pump = [&] { pumpedOn.push_back(std::this_thread::get_id()); };
+    control.report = [&](RunPhase, qint64, qint64) {
+        reportedOn.push_back(std::this_thread::get_id());
+    };
+    const bool stopped = control.whilePumping([&] {
+        control.progress(RunPhase::Reading, 1, 2);
+        control.whilePumping([&] { nestedOn.push_back(std::this_thread::get_id()); });
+        stop.request_stop();
+        return control.checkpoint();
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(reportedOn.empty());
+    for (const std::thread::id &id : pumpedOn)
+        EXPECT_EQ(id, here);
+    ASSERT_EQ(nestedOn.size(), 1u);
+    EXPECT_NE(nestedOn.front(), here);
 }
 
 } // namespace
