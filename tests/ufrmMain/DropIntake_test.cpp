@@ -1,3 +1,4 @@
+#include "ShownWindowTest.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
@@ -29,41 +30,8 @@ namespace {
 
 const QString wrongKind = QStringLiteral("提示: 只能合并.txt或.rtf文件！");
 
-class DropIntakeTest : public ::testing::Test {
+class DropIntakeTest : public ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        QLocale::setDefault(QLocale::c());
-        ASSERT_TRUE(dir.isValid());
-        TfrmMainSeams seams;
-        seams.shellOpen = [this](const QString &target) { opened << target; };
-        seams.chooseFolder = [](QWidget *) { return QString(); };
-        seams.showErrorBox = [this](const QString &text) { errors << text; };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
-        lblMsg = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
-        ASSERT_NE(sg, nullptr);
-        ASSERT_NE(lblMsg, nullptr);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        QLocale::setDefault(QLocale::system());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    }
-
-    QString file(const QString &name, qint64 bytes = 0)
-    {
-        const QString path = dir.filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
-        out.write(QByteArray(bytes, 'x'));
-        return path;
-    }
-
     QString folder() const { return dir.path() + QLatin1Char('/'); }
 
     static QList<QUrl> urls(const QStringList &paths)
@@ -101,22 +69,6 @@ protected:
         data.setUrls(urls(paths));
         return drop(target, &data, pos);
     }
-
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < sg->RowCount(); ++r)
-            texts << sg->Cells(col, r);
-        return texts;
-    }
-
-    RawTemporaryDir dir;
-    QStringList opened;
-    QStringList errors;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-    StringGrid *sg = nullptr;
-    QLabel *lblMsg = nullptr;
 };
 
 TEST_F(DropIntakeTest, dropOnTheWindowAppendsARowPerFileInDropOrder)

@@ -1,3 +1,4 @@
+#include "ShownWindowTest.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
@@ -23,46 +24,15 @@
 
 namespace {
 
-class FileListTest : public ::testing::Test {
+class FileListTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
-        ASSERT_TRUE(dir.isValid());
-        TfrmMainSeams seams;
-        seams.shellOpen = [this](const QString &target) { opened << target; };
-        seams.chooseFolder = [](QWidget *) { return QString(); };
-        seams.showErrorBox = [this](const QString &text) { errors << text; };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
-        lblMsg = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
-        pm1 = window->findChild<QMenu *>(QStringLiteral("pm1"));
+        ShownWindowTest::SetUp();
         miDelete = window->findChild<QAction *>(QStringLiteral("miDelete"));
         miClean = window->findChild<QAction *>(QStringLiteral("miClean"));
-        ASSERT_NE(sg, nullptr);
-        ASSERT_NE(lblMsg, nullptr);
-        ASSERT_NE(pm1, nullptr);
         ASSERT_NE(miDelete, nullptr);
         ASSERT_NE(miClean, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (pm1)
-            pm1->close();
-        window.reset();
-        QLocale::setDefault(QLocale::system());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    }
-
-    QString file(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
-        return path;
     }
 
     // Lists files named 1.txt, 2.txt, ... as one drop.
@@ -72,14 +42,6 @@ protected:
         for (int i = 1; i <= count; ++i)
             items << QUrl::fromLocalFile(file(QString::number(i) + QStringLiteral(".txt")));
         window->WMDropFiles(items);
-    }
-
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < sg->RowCount(); ++r)
-            texts << sg->Cells(col, r);
-        return texts;
     }
 
     // The middle of a file cell of row, scrolled into view first: the grid is low.
@@ -110,14 +72,6 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    QTemporaryDir dir;
-    QStringList opened;
-    QStringList errors;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-    StringGrid *sg = nullptr;
-    QLabel *lblMsg = nullptr;
-    QMenu *pm1 = nullptr;
     QAction *miDelete = nullptr;
     QAction *miClean = nullptr;
 };

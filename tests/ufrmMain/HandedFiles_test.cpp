@@ -1,6 +1,7 @@
 // A later start of the real program hands its files to the open window,
 // wired as the program wires it.
 
+#include "ShownWindowTest.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
@@ -21,57 +22,17 @@
 
 namespace {
 
-class HandedFilesTest : public ::testing::Test {
+class HandedFilesTest : public ShownWindowTest {
 protected:
-    void SetUp() override
+    // Wired as the program wires it, before the window shows.
+    void beforeShow() override
     {
-        QLocale::setDefault(QLocale::c());
-        ASSERT_TRUE(dir.isValid());
-        TfrmMainSeams seams;
-        seams.shellOpen = [](const QString &) {};
-        seams.chooseFolder = [](QWidget *) { return QString(); };
-        seams.showErrorBox = [this](const QString &text) { errors << text; };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
         QObject::connect(&instance, &SingleInstance::filesHandedOver, window.get(),
                          &TfrmMain::takeHandedFiles, Qt::QueuedConnection);
         ASSERT_TRUE(instance.listen());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
-        lblMsg = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
-        ASSERT_NE(sg, nullptr);
-        ASSERT_NE(lblMsg, nullptr);
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        QLocale::setDefault(QLocale::system());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    }
-
-    void file(const QString &name, qint64 bytes)
-    {
-        QFile out(dir.filePath(name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray(bytes, 'x'));
-    }
-
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < sg->RowCount(); ++r)
-            texts << sg->Cells(col, r);
-        return texts;
-    }
-
-    QTemporaryDir dir;
     SingleInstance instance{dir.filePath(QStringLiteral("instance"))};
-    QStringList errors;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-    StringGrid *sg = nullptr;
-    QLabel *lblMsg = nullptr;
 };
 
 TEST_F(HandedFilesTest, filesOfALaterStartAreListedAsADropWouldList)

@@ -1,3 +1,4 @@
+#include "ShownWindowTest.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
@@ -25,16 +26,19 @@ namespace {
 const QString wrongKind = QStringLiteral("提示: 只能合并.txt或.rtf文件！");
 
 // The window with its dialogs answered by the test, active so that its keys work.
-class ListCommandsTest : public ::testing::Test {
+class ListCommandsTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
-        ASSERT_TRUE(dir.isValid());
-        TfrmMainSeams seams;
-        seams.shellOpen = [this](const QString &target) { opened << target; };
-        seams.chooseFolder = [](QWidget *) { return QString(); };
-        seams.showErrorBox = [this](const QString &text) { errors << text; };
+        ShownWindowTest::SetUp();
+        // Keys go to the active window only.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // The dialogs answer what the test chose, and say that they were asked.
+    TfrmMainSeams seams() override
+    {
+        TfrmMainSeams seams = ShownWindowTest::seams();
         seams.chooseTextFiles = [this](QWidget *owner) {
             asked << QStringLiteral("files");
             EXPECT_EQ(owner, window.get());
@@ -45,47 +49,12 @@ protected:
             EXPECT_EQ(owner, window.get());
             return chosenFolder;
         };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
-        lblMsg = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
-        pm1 = window->findChild<QMenu *>(QStringLiteral("pm1"));
-        ASSERT_NE(sg, nullptr);
-        ASSERT_NE(lblMsg, nullptr);
-        ASSERT_NE(pm1, nullptr);
-    }
-
-    void TearDown() override
-    {
-        pm1->close();
-        window.reset();
-        QLocale::setDefault(QLocale::system());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    }
-
-    QString file(const QString &name, qint64 bytes = 0)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
-        out.write(QByteArray(bytes, 'x'));
-        return path;
+        return seams;
     }
 
     QString folder(const QString &below = QString()) const
     {
         return (below.isEmpty() ? dir.path() : dir.filePath(below)) + QLatin1Char('/');
-    }
-
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < sg->RowCount(); ++r)
-            texts << sg->Cells(col, r);
-        return texts;
     }
 
     // Lists files named 1.txt, 2.txt, ... and gives the list the focus.
@@ -109,17 +78,9 @@ protected:
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
 
-    RawTemporaryDir dir;
-    QStringList opened;
-    QStringList errors;
     QStringList asked;
     QStringList chosenFiles;
     QString chosenFolder;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-    StringGrid *sg = nullptr;
-    QLabel *lblMsg = nullptr;
-    QMenu *pm1 = nullptr;
 };
 
 const QStringList numbers123{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};

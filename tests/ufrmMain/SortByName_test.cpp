@@ -1,3 +1,4 @@
+#include "ShownWindowTest.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
@@ -20,35 +21,15 @@
 
 namespace {
 
-class SortByNameTest : public ::testing::Test {
+class SortByNameTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale::c());
-        ASSERT_TRUE(dir.isValid());
-        TfrmMainSeams seams;
-        seams.shellOpen = [](const QString &) {};
-        seams.chooseFolder = [](QWidget *) { return QString(); };
-        seams.showErrorBox = [this](const QString &text) { errors << text; };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        sg = window->findChild<StringGrid *>(QStringLiteral("sg"));
-        pm1 = window->findChild<QMenu *>(QStringLiteral("pm1"));
+        ShownWindowTest::SetUp();
         miSortByName = window->findChild<QAction *>(QStringLiteral("miSortByName"));
         miSortByNameDesc = window->findChild<QAction *>(QStringLiteral("miSortByNameDesc"));
-        ASSERT_NE(sg, nullptr);
-        ASSERT_NE(pm1, nullptr);
         ASSERT_NE(miSortByName, nullptr);
         ASSERT_NE(miSortByNameDesc, nullptr);
-    }
-
-    void TearDown() override
-    {
-        pm1->close();
-        window.reset();
-        QLocale::setDefault(QLocale::system());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     }
 
     // Lists the names as one drop, in this order.
@@ -63,20 +44,6 @@ protected:
         window->WMDropFiles(items);
     }
 
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < sg->RowCount(); ++r)
-            texts << sg->Cells(col, r);
-        return texts;
-    }
-
-    QTemporaryDir dir;
-    QStringList errors;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-    StringGrid *sg = nullptr;
-    QMenu *pm1 = nullptr;
     QAction *miSortByName = nullptr;
     QAction *miSortByNameDesc = nullptr;
 };
