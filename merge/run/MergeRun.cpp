@@ -47,6 +47,12 @@ struct MergeRun::FileAnswers {
     bool blankLine = false;
     bool detect = false;                  // each file in the encoding it shows
     std::optional<Encoding> readEncoding; // else every file in this one
+
+    static FileAnswers askedOf(const MergeOptions &options)
+    {
+        return {options.encoding(), options.addFileName(), options.addBlankLine(),
+                options.detectInputEncoding(), options.inputEncoding()};
+    }
 };
 
 // What each file's turn asked of the options, asked once: a second pass over
@@ -64,9 +70,7 @@ public:
     {
         std::optional<FileAnswers> &answers = m_answers[row];
         if (!answers)
-            answers =
-                FileAnswers{m_options.encoding(), m_options.addFileName(), m_options.addBlankLine(),
-                            m_options.detectInputEncoding(), m_options.inputEncoding()};
+            answers = FileAnswers::askedOf(m_options);
         return *answers;
     }
 
@@ -460,9 +464,7 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows)
         const QString path = row.path();
         qint64 size = 0;
         if (isFileToMerge(path, &size)) {
-            const FileAnswers answer{m_options.encoding(), m_options.addFileName(),
-                                     m_options.addBlankLine(), m_options.detectInputEncoding(),
-                                     m_options.inputEncoding()};
+            const FileAnswers answer = FileAnswers::askedOf(m_options);
             const Codec &codec = Codec::forEncoding(answer.readEncoding.value_or(answer.encoding));
             // Telling a file's encoding takes all of its bytes: such a file
             // is read whole.

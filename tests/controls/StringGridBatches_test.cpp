@@ -1,3 +1,4 @@
+#include "ShownGridTest.h"
 #include "controls/StringGrid.h"
 
 #include "support/QtPrinters.h"
@@ -13,36 +14,7 @@
 namespace {
 
 // Rows taken in and emptied many at a time, and how long texts show.
-class StringGridBatchesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        grid.resize(600, 300);
-        grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    }
-
-    // Appends rows whose four cells say which row they were appended as.
-    void appendRows(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            grid.setRowCount(grid.RowCount() + 1);
-            const int r = grid.RowCount() - 1;
-            for (int c = 0; c < grid.ColCount(); ++c)
-                grid.setCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
-        }
-    }
-
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < grid.RowCount(); ++r)
-            texts << grid.Cells(col, r);
-        return texts;
-    }
-
-    StringGrid grid;
-};
+class StringGridBatchesTest : public ShownGridTest {};
 
 TEST_F(StringGridBatchesTest, appendingRowsInOneStepKeepsTheRowsBeforeAndTheCurrentRow)
 {

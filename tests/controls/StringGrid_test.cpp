@@ -1,3 +1,4 @@
+#include "ShownGridTest.h"
 #include "controls/StringGrid.h"
 
 #include "support/QtPrinters.h"
@@ -15,34 +16,8 @@
 
 namespace {
 
-class StringGridTest : public ::testing::Test {
+class StringGridTest : public ShownGridTest {
 protected:
-    void SetUp() override
-    {
-        grid.resize(600, 300);
-        grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    }
-
-    // Appends rows whose four cells say which row they were appended as.
-    void appendRows(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            grid.setRowCount(grid.RowCount() + 1);
-            const int r = grid.RowCount() - 1;
-            for (int c = 0; c < grid.ColCount(); ++c)
-                grid.setCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
-        }
-    }
-
-    QStringList column(int col) const
-    {
-        QStringList texts;
-        for (int r = 1; r < grid.RowCount(); ++r)
-            texts << grid.Cells(col, r);
-        return texts;
-    }
-
     QPoint numberCellCentre(int row) const { return grid.cellRect(0, row).center(); }
 
     void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
@@ -65,8 +40,6 @@ protected:
         sendMouse(numbers, QEvent::MouseMove, end, Qt::LeftButton);
         QTest::mouseRelease(numbers, Qt::LeftButton, Qt::NoModifier, end);
     }
-
-    StringGrid grid;
 };
 
 TEST_F(StringGridTest, startsWithFourColumnsAndOnlyTheHeaderRow)
