@@ -1,14 +1,14 @@
 #include "cli/CommandLine.h"
 #include "cli/Messages.h"
 #include "cli/ProgressBar.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/TemporaryFileCleanup.h"
 
 #include <QCoreApplication>
 

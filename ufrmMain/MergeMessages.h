@@ -1,7 +1,7 @@
 #pragma once
 
+#include "merge/base/RunControl.h"
 #include "merge/run/MergeCommand.h"
-#include "merge/text/RunControl.h"
 
 #include <QList>
 #include <QString>
