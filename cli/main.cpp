@@ -6,8 +6,8 @@
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 #include "words/CliWords.h"
 #include "words/MergeWords.h"
 

@@ -5,10 +5,10 @@
 #include "merge/files/FileRow.h"
 #include "merge/files/FolderFiles.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/FileReading.h"
 #include "merge/text/LineList.h"
-#include "merge/text/RunControl.h"
+#include "merge/base/RunControl.h"
 #include "words/WindowWords.h"
 
 #include <QAction>
