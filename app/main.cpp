@@ -3,6 +3,7 @@
 #include "IniHelper/IniHelper.h"
 #include "SingleInstance/SingleInstance.h"
 #include "SingleInstance/StartArguments.h"
+#include "console/StandardStreams.h"
 #include "controls/Skin.h"
 #include "merge/text/TemporaryFileCleanup.h"
 
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv)
 {
+    openClosedStandardStreams();
     installTemporaryFileCleanup();
     // Takes Qt's own options out of argv, so that only ours and the files stay.
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Messages.h"
 #include "cli/ProgressBar.h"
+#include "console/StandardStreams.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
@@ -47,6 +48,7 @@ QList<FileRow> rowsOf(const QStringList &files)
 
 int main(int argc, char **argv)
 {
+    openClosedStandardStreams();
     installTemporaryFileCleanup();
     QCoreApplication app(argc, argv);
     const CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
