@@ -291,8 +291,9 @@ QString CommandLine::helpText()
         "  -h, --help               show this help\n"
         "      --version            show the version\n"
         "\n"
-        "Files that do not exist, folders and other non-regular files are passed over;\n"
-        "a file that cannot be reached (no permission, a loop of links) fails the merge.\n"
+        "Files that do not exist, folders and other non-regular files are passed over,\n"
+        "each named on standard error; a file that cannot be reached (no permission, a\n"
+        "loop of links) fails the merge.\n"
         "At least two files must be given.\n"
         "Ctrl+C stops the merge and keeps the old output; a second Ctrl+C quits at once.\n"
         "Exit status: 0 merged, 1 the merge failed, 2 wrong arguments, 130 stopped by\n"
@@ -337,8 +338,8 @@ QString CommandLine::helpText()
         "  -h, --help               显示本帮助\n"
         "      --version            显示版本\n"
         "\n"
-        "不存在的文件、文件夹和其他非普通文件会被跳过; 无法访问的文件 (没有权限、\n"
-        "符号链接循环) 会使合并失败。至少要给出两个文件。\n"
+        "不存在的文件、文件夹和其他非普通文件会被跳过, 并逐个列在标准错误上; 无法访问的\n"
+        "文件 (没有权限、符号链接循环) 会使合并失败。至少要给出两个文件。\n"
         "Ctrl+C 停止合并并保留原有输出文件; 再按一次 Ctrl+C 立即退出。\n"
         "退出状态: 0 合并成功, 1 合并失败, 2 参数错误, 130 被 Ctrl+C 停止。\n");
 }

@@ -1,5 +1,7 @@
 #include "cli/Messages.h"
 
+#include "merge/text/FilePath.h"
+
 #include <QTime>
 
 QString mergeDoneMessage()
@@ -35,4 +37,21 @@ QString mergeStoppedMessage()
 {
     // The window's words for a stopped merge.
     return QStringLiteral("提示: 合并已停止，原有文件未改动。");
+}
+
+QString passedOverMessage(const QString &path, PassedOver why)
+{
+    QString reason;
+    switch (why) {
+    case PassedOver::Missing:
+        reason = QStringLiteral("no such file");
+        break;
+    case PassedOver::Folder:
+        reason = QStringLiteral("it is a folder");
+        break;
+    case PassedOver::NotRegularFile:
+        reason = QStringLiteral("it is not a regular file");
+        break;
+    }
+    return QStringLiteral("txtmerge-cli: passed over '%1': %2").arg(displayName(path), reason);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/PassedOver.h"
 #include "merge/run/MergeCommand.h"
 
 #include <QString>
@@ -16,3 +17,6 @@ QString checkFailedMessage(MergeCheckFailure failure);
 QString mergeStoppingMessage();
 // Printed when a run ended on an interrupt: the old output is as it was.
 QString mergeStoppedMessage();
+
+// The line naming a listed file that the merge passes over, and why.
+QString passedOverMessage(const QString &path, PassedOver why);

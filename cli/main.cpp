@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Messages.h"
+#include "cli/PassedOver.h"
 #include "cli/ProgressBar.h"
 #include "console/StandardStreams.h"
 #include "merge/files/FileRow.h"
@@ -87,6 +88,13 @@ int main(int argc, char **argv)
     if (!check.passed) {
         print(stderr, checkFailedMessage(check.failure) + u'\n');
         return 2;
+    }
+
+    // The window's rule leaves out what is not a file to merge; here each one
+    // is named, so that a mistyped name is not lost without a word.
+    for (const QString &file : std::as_const(command.files)) {
+        if (const std::optional<PassedOver> why = whyPassedOver(file))
+            print(stderr, passedOverMessage(file, *why) + u'\n');
     }
 
     ProgressBar bar(stderr);
