@@ -39,6 +39,11 @@ QString mergeStoppedMessage()
     return QStringLiteral("提示: 合并已停止，原有文件未改动。");
 }
 
+QString mergeStoppedOnStandardOutputMessage()
+{
+    return QStringLiteral("提示: 合并已停止，已写到标准输出的内容不完整。");
+}
+
 QString passedOverMessage(const QString &path, PassedOver why)
 {
     QString reason;

@@ -17,6 +17,9 @@ QString checkFailedMessage(MergeCheckFailure failure);
 QString mergeStoppingMessage();
 // Printed when a run ended on an interrupt: the old output is as it was.
 QString mergeStoppedMessage();
+// The same when the output went to standard output: there is no old output,
+// and what was written is not all of it.
+QString mergeStoppedOnStandardOutputMessage();
 
 // The line naming a listed file that the merge passes over, and why.
 QString passedOverMessage(const QString &path, PassedOver why);

@@ -2,7 +2,9 @@
 #include "cli/Messages.h"
 #include "cli/PassedOver.h"
 #include "cli/ProgressBar.h"
+#include "console/LocaleText.h"
 #include "console/StandardStreams.h"
+#include "merge/dedup/MemoryBudget.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
@@ -21,7 +23,7 @@ namespace {
 
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    printText(stream, text);
 }
 
 // OUTPUT split so that folder + "/" + name + extension is OUTPUT again.
@@ -52,7 +54,7 @@ int main(int argc, char **argv)
     openClosedStandardStreams();
     installTemporaryFileCleanup();
     QCoreApplication app(argc, argv);
-    const CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
+    CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (command.action) {
     case CommandLine::Action::Help:
         print(stdout, CommandLine::helpText());
@@ -68,6 +70,11 @@ int main(int argc, char **argv)
         break;
     }
 
+    if (const QString failure = command.takeListedFiles(); !failure.isEmpty()) {
+        print(stderr, QStringLiteral("txtmerge-cli: ") + failure + u'\n');
+        return 1;
+    }
+
     MergeSettings settings;
     settings.textEncoding = command.encoding;
     settings.withFileName = command.addFileName;
@@ -77,14 +84,20 @@ int main(int argc, char **argv)
     settings.readEncoding = command.inputEncoding;
     settings.constantDuringRun = true;
     settings.memory = command.memory;
-    settings.temporaryFolder = command.temporaryDirectory;
     // "-" is standard output, for pipelines; "./-" is a file of that name.
     settings.toStandardOutput = command.output == u"-";
     splitOutputPath(command.output, settings);
+    settings.temporaryFolder = command.temporaryDirectory;
+    // Without an output folder, spill where sort does rather than into the
+    // current folder, which a pipeline may run in anywhere.
+    if (settings.toStandardOutput && settings.temporaryFolder.isEmpty())
+        settings.temporaryFolder = defaultSpillFolder(QString());
 
-    // The window's checks: a name that is only blanks, and fewer than two files.
+    // The window's checks: a name that is only blanks, and fewer than two
+    // files. The output always has a folder (a bare name lies in the current
+    // one), so only its name can be missing.
     const QString fileName = settings.name + settings.extension;
-    const MergeCheck check = CheckMergeCommand(command.output, fileName, command.files.size());
+    const MergeCheck check = CheckMergeCommand(QStringLiteral("."), fileName, command.files.size());
     if (!check.passed) {
         print(stderr, checkFailedMessage(check.failure) + u'\n');
         return 2;
@@ -100,7 +113,7 @@ int main(int argc, char **argv)
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
-    const QByteArray stopping = (u'\n' + mergeStoppingMessage() + u'\n').toUtf8();
+    const QByteArray stopping = inLocaleEncoding(QString(u'\n' + mergeStoppingMessage() + u'\n'));
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
     RunControl control{{}, interrupt.token()};
     control.report = [&bar](RunPhase phase, qint64 done, qint64 total) {
@@ -118,7 +131,9 @@ int main(int argc, char **argv)
     MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
-        print(stderr, mergeStoppedMessage() + u'\n');
+        print(stderr, (settings.toStandardOutput ? mergeStoppedOnStandardOutputMessage()
+                                                 : mergeStoppedMessage())
+                          + u'\n');
         // As a shell reports a program ended by the interrupt.
         return 128 + SIGINT;
     }
