@@ -1,11 +1,10 @@
 #pragma once
 
+#include "words/CliWords.h"
+
 #include <QString>
 
 #include <optional>
-
-// Why a merge passes over a listed file, as isFileToMerge rules.
-enum class PassedOver { Missing, Folder, NotRegularFile };
 
 // Why the merge will pass over the file at path, or nothing when it reads it
 // or cannot reach it (the run then fails, naming it). Looked at before the

@@ -1,5 +1,4 @@
 #include "cli/CommandLine.h"
-#include "cli/Messages.h"
 #include "cli/PassedOver.h"
 #include "cli/ProgressBar.h"
 #include "console/LocaleText.h"
@@ -13,6 +12,8 @@
 #include "merge/text/EncodingDetection.h"
 #include "merge/text/FilePath.h"
 #include "merge/text/TemporaryFileCleanup.h"
+#include "words/CliWords.h"
+#include "words/MergeWords.h"
 
 #include <QCoreApplication>
 
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
     const QString fileName = settings.name + settings.extension;
     const MergeCheck check = CheckMergeCommand(QStringLiteral("."), fileName, command.files.size());
     if (!check.passed) {
-        print(stderr, checkFailedMessage(check.failure) + u'\n');
+        print(stderr, mergeCheckText(check.failure) + u'\n');
         return 2;
     }
 
@@ -107,13 +108,13 @@ int main(int argc, char **argv)
     // is named, so that a mistyped name is not lost without a word.
     for (const QString &file : std::as_const(command.files)) {
         if (const std::optional<PassedOver> why = whyPassedOver(file))
-            print(stderr, passedOverMessage(file, *why) + u'\n');
+            print(stderr, passedOverText(file, *why) + u'\n');
     }
 
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
-    const QByteArray stopping = inLocaleEncoding(QString(u'\n' + mergeStoppingMessage() + u'\n'));
+    const QByteArray stopping = inLocaleEncoding(QString(u'\n' + mergeStoppingText() + u'\n'));
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
     RunControl control{{}, interrupt.token()};
     control.report = [&bar](RunPhase phase, qint64 done, qint64 total) {
@@ -131,9 +132,9 @@ int main(int argc, char **argv)
     MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
-        print(stderr, (settings.toStandardOutput ? mergeStoppedOnStandardOutputMessage()
-                                                 : mergeStoppedMessage())
-                          + u'\n');
+        print(stderr,
+              (settings.toStandardOutput ? mergeStoppedOnStandardOutputText() : mergeStoppedText())
+                  + u'\n');
         // As a shell reports a program ended by the interrupt.
         return 128 + SIGINT;
     }
@@ -143,6 +144,6 @@ int main(int argc, char **argv)
         return 1;
     }
     // The merged bytes own standard output when they go there.
-    print(settings.toStandardOutput ? stderr : stdout, mergeDoneMessage() + u'\n');
+    print(settings.toStandardOutput ? stderr : stdout, mergeSucceededText() + u'\n');
     return 0;
 }

@@ -1,0 +1,30 @@
+#include "words/CliWords.h"
+
+#include "merge/text/FilePath.h"
+
+QString mergeStoppingText()
+{
+    return QStringLiteral("提示: 正在停止合并…（再按一次 Ctrl+C 立即退出）");
+}
+
+QString mergeStoppedOnStandardOutputText()
+{
+    return QStringLiteral("提示: 合并已停止，已写到标准输出的内容不完整。");
+}
+
+QString passedOverText(const QString &path, PassedOver why)
+{
+    QString reason;
+    switch (why) {
+    case PassedOver::Missing:
+        reason = QStringLiteral("no such file");
+        break;
+    case PassedOver::Folder:
+        reason = QStringLiteral("it is a folder");
+        break;
+    case PassedOver::NotRegularFile:
+        reason = QStringLiteral("it is not a regular file");
+        break;
+    }
+    return QStringLiteral("txtmerge-cli: passed over '%1': %2").arg(messageName(path), reason);
+}
