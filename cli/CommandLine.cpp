@@ -226,6 +226,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     return result;
 }
 
+QStringList CommandLine::namedPaths() const
+{
+    QStringList paths;
+    for (const QString &path : QStringList{output, temporaryDirectory} + fileLists + files)
+        if (!path.isEmpty() && path != u"-")
+            paths.append(path);
+    return paths;
+}
+
 QString CommandLine::takeListedFiles()
 {
     for (const QString &list : std::as_const(fileLists)) {

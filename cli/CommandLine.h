@@ -41,6 +41,9 @@ struct CommandLine {
 
     // arguments without the program name.
     static CommandLine parse(const QStringList &arguments);
+    // Every path the arguments name: the output, the -T folder, the lists and
+    // the files, without "-" for a standard stream.
+    QStringList namedPaths() const;
     // Reads the lists into files, then puts files in order for --sort name.
     // Returns what kept a list from being read, or nothing: a failure of the
     // system, not of the arguments.

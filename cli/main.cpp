@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/PassedOver.h"
 #include "cli/ProgressBar.h"
+#include "cli/WorkingFolder.h"
 #include "console/LocaleText.h"
 #include "console/StandardStreams.h"
 #include "merge/dedup/MemoryBudget.h"
@@ -71,8 +72,17 @@ int main(int argc, char **argv)
         break;
     }
 
+    // The names given, then those the lists give.
+    if (const QString refusal = relativeNameRefusal(command.namedPaths()); !refusal.isEmpty()) {
+        print(stderr, refusal + u'\n');
+        return 1;
+    }
     if (const QString failure = command.takeListedFiles(); !failure.isEmpty()) {
         print(stderr, QStringLiteral("txtmerge-cli: ") + failure + u'\n');
+        return 1;
+    }
+    if (const QString refusal = relativeNameRefusal(command.files); !refusal.isEmpty()) {
+        print(stderr, refusal + u'\n');
         return 1;
     }
 
@@ -114,7 +124,7 @@ int main(int argc, char **argv)
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
-    const QByteArray stopping = inLocaleEncoding(QString(u'\n' + mergeStoppingText() + u'\n'));
+    const QByteArray stopping = inLocaleEncoding(u'\n' + mergeStoppingText() + u'\n');
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
     RunControl control{{}, interrupt.token()};
     control.report = [&bar](RunPhase phase, qint64 done, qint64 total) {

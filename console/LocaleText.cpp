@@ -81,7 +81,7 @@ private:
 
 } // namespace
 
-QByteArray inLocaleEncoding(QStringView text)
+QByteArray inLocaleEncoding(const QString &text)
 {
     const QByteArray set = localeCharacterSet();
     if (set.isEmpty())
@@ -90,7 +90,7 @@ QByteArray inLocaleEncoding(QStringView text)
     return converter.valid() ? converter.convert(text.toUtf8()) : text.toUtf8();
 }
 
-void printText(std::FILE *stream, QStringView text)
+void printText(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = inLocaleEncoding(text);
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);

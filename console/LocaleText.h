@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QStringView>
+#include <QString>
 
 #include <cstdio>
 
@@ -12,7 +12,7 @@
 // chosen, get UTF-8: the Chinese words stay readable on the terminals of
 // today and a script matching them keeps working. Read from the environment
 // each time, never from the process's own locale, which Qt switches to UTF-8.
-QByteArray inLocaleEncoding(QStringView text);
+QByteArray inLocaleEncoding(const QString &text);
 
 // Writes text, in the locale's character set, to stream and flushes it.
-void printText(std::FILE *stream, QStringView text);
+void printText(std::FILE *stream, const QString &text);

@@ -1,6 +1,9 @@
 #include "words/CliWords.h"
 
+#include "merge/text/Exceptions.h"
 #include "merge/text/FilePath.h"
+
+#include <cerrno>
 
 QString mergeStoppingText()
 {
@@ -27,4 +30,15 @@ QString passedOverText(const QString &path, PassedOver why)
         break;
     }
     return QStringLiteral("txtmerge-cli: passed over '%1': %2").arg(messageName(path), reason);
+}
+
+QString relativeNameRefusedText(const QString &name, int error)
+{
+    // getcwd's ENOENT means the folder was deleted; its own text would say
+    // the name does not exist.
+    return QStringLiteral("txtmerge-cli: cannot use the relative name '%1': %2")
+        .arg(messageName(name), error == ENOENT
+                                    ? QStringLiteral("the current folder has been deleted")
+                                    : QStringLiteral("the current folder cannot be found (%1)")
+                                          .arg(systemErrorText(error)));
 }

@@ -19,3 +19,7 @@ enum class PassedOver { Missing, Folder, NotRegularFile };
 // "txtmerge-cli: passed over '<path>': <why>", for each listed file that the
 // merge leaves out.
 QString passedOverText(const QString &path, PassedOver why);
+
+// "txtmerge-cli: cannot use the relative name '<name>': <why>", when the
+// current folder cannot be found; error is getcwd's errno.
+QString relativeNameRefusedText(const QString &name, int error);
