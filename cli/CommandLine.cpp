@@ -316,7 +316,8 @@ QString CommandLine::helpText()
         "Files that do not exist, folders and other non-regular files are passed over,\n"
         "each named on standard error; a file that cannot be reached (no permission, a\n"
         "loop of links) fails the merge.\n"
-        "At least two files must be given.\n"
+        "At least two files must be given. Standard input is no FILE: give a file named\n"
+        "- as ./-.\n"
         "Ctrl+C stops the merge and keeps the old output; a second Ctrl+C quits at once.\n"
         "Exit status: 0 merged, 1 the merge failed (or a LIST could not be read), 2\n"
         "wrong arguments, 130 stopped by Ctrl+C.\n"
@@ -361,7 +362,8 @@ QString CommandLine::helpText()
         "      --version            显示版本\n"
         "\n"
         "不存在的文件、文件夹和其他非普通文件会被跳过, 并逐个列在标准错误上; 无法访问的\n"
-        "文件 (没有权限、符号链接循环) 会使合并失败。至少要给出两个文件。\n"
+        "文件 (没有权限、符号链接循环) 会使合并失败。至少要给出两个文件。标准输入不能作为\n"
+        "文件合并: 名为 - 的文件请写作 ./-。\n"
         "Ctrl+C 停止合并并保留原有输出文件; 再按一次 Ctrl+C 立即退出。\n"
         "退出状态: 0 合并成功, 1 合并失败 (或无法读取列表), 2 参数错误, 130 被 Ctrl+C 停止。\n");
 }

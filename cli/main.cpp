@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/ErrorText.h"
 #include "cli/PassedOver.h"
 #include "cli/ProgressBar.h"
 #include "cli/WorkingFolder.h"
@@ -22,11 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-void print(std::FILE *stream, const QString &text)
-{
-    printText(stream, text);
-}
 
 // OUTPUT split so that folder + "/" + name + extension is OUTPUT again.
 void splitOutputPath(const QString &output, MergeSettings &settings)
@@ -59,14 +55,15 @@ int main(int argc, char **argv)
     CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (command.action) {
     case CommandLine::Action::Help:
-        print(stdout, CommandLine::helpText());
+        printText(stdout, CommandLine::helpText());
         return 0;
     case CommandLine::Action::Version:
-        print(stdout, QStringLiteral("txtmerge-cli " TXTMERGE_VERSION "\n"));
+        printText(stdout, QStringLiteral("txtmerge-cli " TXTMERGE_VERSION "\n"));
         return 0;
     case CommandLine::Action::UsageError:
-        print(stderr, QStringLiteral("txtmerge-cli: ") + command.usageError
-                          + QStringLiteral("\nTry 'txtmerge-cli --help' for more information.\n"));
+        printText(stderr,
+                  QStringLiteral("txtmerge-cli: ") + command.usageError
+                      + QStringLiteral("\nTry 'txtmerge-cli --help' for more information.\n"));
         return 2;
     case CommandLine::Action::Merge:
         break;
@@ -74,15 +71,15 @@ int main(int argc, char **argv)
 
     // The names given, then those the lists give.
     if (const QString refusal = relativeNameRefusal(command.namedPaths()); !refusal.isEmpty()) {
-        print(stderr, refusal + u'\n');
+        printText(stderr, refusal + u'\n');
         return 1;
     }
     if (const QString failure = command.takeListedFiles(); !failure.isEmpty()) {
-        print(stderr, QStringLiteral("txtmerge-cli: ") + failure + u'\n');
+        printText(stderr, QStringLiteral("txtmerge-cli: ") + failure + u'\n');
         return 1;
     }
     if (const QString refusal = relativeNameRefusal(command.files); !refusal.isEmpty()) {
-        print(stderr, refusal + u'\n');
+        printText(stderr, refusal + u'\n');
         return 1;
     }
 
@@ -110,7 +107,7 @@ int main(int argc, char **argv)
     const QString fileName = settings.name + settings.extension;
     const MergeCheck check = CheckMergeCommand(QStringLiteral("."), fileName, command.files.size());
     if (!check.passed) {
-        print(stderr, mergeCheckText(check.failure) + u'\n');
+        printText(stderr, mergeCheckText(check.failure) + u'\n');
         return 2;
     }
 
@@ -118,7 +115,7 @@ int main(int argc, char **argv)
     // is named, so that a mistyped name is not lost without a word.
     for (const QString &file : std::as_const(command.files)) {
         if (const std::optional<PassedOver> why = whyPassedOver(file))
-            print(stderr, passedOverText(file, *why) + u'\n');
+            printText(stderr, passedOverText(file, *why) + u'\n');
     }
 
     ProgressBar bar(stderr);
@@ -134,26 +131,30 @@ int main(int argc, char **argv)
     if (command.verbose)
         run.setInputReport([&bar](const QString &path, const DetectedEncoding &found) {
             bar.finish();
-            print(stderr,
-                  QStringLiteral("%1: %2%3\n")
-                      .arg(displayName(path), found.codec->displayName(),
-                           found.confident ? QString() : QStringLiteral(" (not recognised)")));
+            printText(stderr,
+                      QStringLiteral("%1: %2%3\n")
+                          .arg(displayName(path), found.codec->displayName(),
+                               found.confident ? QString() : QStringLiteral(" (not recognised)")));
         });
-    MergeResult result = run.run(rowsOf(command.files));
+    const MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
-        print(stderr,
-              (settings.toStandardOutput ? mergeStoppedOnStandardOutputText() : mergeStoppedText())
-                  + u'\n');
+        printText(stderr, (settings.toStandardOutput ? mergeStoppedOnStandardOutputText()
+                                                     : mergeStoppedText())
+                              + u'\n');
         // As a shell reports a program ended by the interrupt.
         return 128 + SIGINT;
     }
     if (result.outcome != RunOutcome::Done) {
-        result.errorText.replace(u'\r', u'\n');
-        print(stderr, result.errorText + u'\n');
+        const QString output = settings.folder + u'/' + settings.name + settings.extension;
+        printText(stderr, errorTextForTerminal(
+                              result.errorText,
+                              command.files
+                                  + QStringList{output, settings.folder, settings.temporaryFolder})
+                              + u'\n');
         return 1;
     }
     // The merged bytes own standard output when they go there.
-    print(settings.toStandardOutput ? stderr : stdout, mergeSucceededText() + u'\n');
+    printText(settings.toStandardOutput ? stderr : stdout, mergeSucceededText() + u'\n');
     return 0;
 }

@@ -83,7 +83,8 @@ private:
 
 QByteArray inLocaleEncoding(const QString &text)
 {
-    const QByteArray set = localeCharacterSet();
+    // Looked up once: a verbose run prints a line for each of thousands of files.
+    static const QByteArray set = localeCharacterSet();
     if (set.isEmpty())
         return text.toUtf8();
     const Converter converter(set);

@@ -11,7 +11,8 @@
 // "?". The C and POSIX locales, whose set is ASCII only because nothing was
 // chosen, get UTF-8: the Chinese words stay readable on the terminals of
 // today and a script matching them keeps working. Read from the environment
-// each time, never from the process's own locale, which Qt switches to UTF-8.
+// at the first call, never from the process's own locale, which Qt switches
+// to UTF-8.
 QByteArray inLocaleEncoding(const QString &text);
 
 // Writes text, in the locale's character set, to stream and flushes it.

@@ -227,7 +227,7 @@ void AtomicFile::throwCreateError(int errorNumber) const
         throw EFCreateError(m_targetPath,
                             QStringLiteral("The folder \"%1\" does not allow new files; txtmerge "
                                            "replaces the output in one piece")
-                                .arg(messageName(pathFromBytes(m_folder))));
+                                .arg(displayName(pathFromBytes(m_folder))));
     throw EFCreateError(m_targetPath, errorNumber);
 }
 

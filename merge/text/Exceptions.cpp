@@ -17,7 +17,7 @@ QString Exception::className() const
 
 EFOpenError::EFOpenError(const QString &path, int errorNumber)
     : Exception(QStringLiteral("Cannot open file \"%1\". %2")
-                    .arg(messageName(path), systemErrorText(errorNumber)))
+                    .arg(displayName(path), systemErrorText(errorNumber)))
 {
 }
 
@@ -28,12 +28,12 @@ QString EFOpenError::className() const
 
 EFCreateError::EFCreateError(const QString &path, int errorNumber)
     : Exception(QStringLiteral("Cannot create file \"%1\". %2")
-                    .arg(messageName(path), systemErrorText(errorNumber)))
+                    .arg(displayName(path), systemErrorText(errorNumber)))
 {
 }
 
 EFCreateError::EFCreateError(const QString &path, const QString &reason)
-    : Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(messageName(path), reason))
+    : Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(displayName(path), reason))
 {
 }
 
@@ -63,14 +63,14 @@ QString EWriteError::detail() const
 {
     if (m_errorNumber == 0)
         return {};
-    return QStringLiteral("Output: ") + messageName(m_path) + QStringLiteral(": ")
+    return QStringLiteral("Output: ") + displayName(m_path) + QStringLiteral(": ")
            + systemErrorText(m_errorNumber);
 }
 
 EEncodingError::EEncodingError(const QString &converter, const QString &reason, const QString &path)
     : Exception(path.isEmpty() ? QStringLiteral("Cannot convert with %1: %2").arg(converter, reason)
                                : QStringLiteral("Cannot convert file \"%1\" with %2: %3")
-                                     .arg(messageName(path), converter, reason))
+                                     .arg(displayName(path), converter, reason))
     , m_converter(converter)
     , m_reason(reason)
     , m_path(path)

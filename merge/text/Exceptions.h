@@ -23,14 +23,14 @@ private:
 
 class EFOpenError : public Exception {
 public:
-    // "Cannot open file "<path>". <system text>", the path as messageName shows it
+    // "Cannot open file "<path>". <system text>", the path as displayName shows it
     EFOpenError(const QString &path, int errorNumber);
     QString className() const override;
 };
 
 class EFCreateError : public Exception {
 public:
-    // "Cannot create file "<path>". <system text>", the path as messageName shows it
+    // "Cannot create file "<path>". <system text>", the path as displayName shows it
     EFCreateError(const QString &path, int errorNumber);
     // "Cannot create file "<path>". <reason>", for a refusal that is ours,
     // not the system's.
