@@ -6,7 +6,7 @@
 #include "console/LocaleText.h"
 #include "console/StandardStreams.h"
 #include "controls/Skin.h"
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

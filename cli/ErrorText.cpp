@@ -1,6 +1,6 @@
 #include "cli/ErrorText.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <algorithm>
 

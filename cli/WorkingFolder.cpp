@@ -1,6 +1,6 @@
 #include "cli/WorkingFolder.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 #include "words/CliWords.h"
 
 #include <QByteArray>
