@@ -20,7 +20,9 @@ packages=(
 optional=(ccache)
 for mode in "$@"; do
   case $mode in
-  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format) ;;
+  # man-db reads the manual pages, locales builds the zh_CN.GBK locale of the
+  # messages' test.
+  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format man-db locales) ;;
   --bench) packages+=(locales libc-bin coreutils time) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct CliResult {
@@ -262,10 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("-o"), QStringLiteral("out/"), QStringLiteral("a"),
                    QStringLiteral("b")},
                   "'out/'"},
-        UsageCase{"missingFileList",
-                  {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from"),
-                   QStringLiteral("no list")},
-                  "cannot read the file list 'no list': No such file or directory"},
+        UsageCase{
+            "standardInputAsAFile",
+            {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("-")},
+            "'-' cannot be merged"},
         UsageCase{"fileListWithoutValue",
                   {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from")},
                   "'--files-from'"},
@@ -306,4 +308,31 @@ TEST_F(CliTest, versionNamesTheProgram)
                     .match(result.out)
                     .hasMatch())
         << result.out.toStdString();
+}
+
+TEST_F(CliTest, eachInputPassedOverIsNamedOnStandardErrorWithWhy)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    const CliResult result =
+        runCli({QStringLiteral("-o"), QStringLiteral("all.txt"), QStringLiteral("missing.txt"),
+                writeFile(QStringLiteral("a.txt"), "a"), QStringLiteral("folder"),
+                QStringLiteral("fifo")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, QStringLiteral("txtmerge-cli: passed over 'missing.txt': no such file\n"
+                                         "txtmerge-cli: passed over 'folder': it is a folder\n"
+                                         "txtmerge-cli: passed over 'fifo': it is not a regular "
+                                         "file\n"));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\n"));
+}
+
+TEST_F(CliTest, noInputThereStillReplacesTheOutputButSaysSo)
+{
+    writeFile(QStringLiteral("all.txt"), "old");
+    const CliResult result = runCli({QStringLiteral("-o"), QStringLiteral("all.txt"),
+                                     QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, QStringLiteral("txtmerge-cli: passed over 'gone1.txt': no such file\n"
+                                         "txtmerge-cli: passed over 'gone2.txt': no such file\n"));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray());
 }
