@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -13,8 +14,15 @@ std::optional<qint64> parseMemorySize(QStringView text);
 // Bytes of physical memory; 0 when unknown.
 qint64 physicalMemory();
 // A quarter of physical memory (of 4 GiB when unknown), or of the limit on
-// the address space or the heap when that is lower.
+// the address space or the heap, or of the control group's memory limit,
+// where that is lower.
 qint64 defaultMemoryBudget();
+// The lowest memory limit set on the control groups that the lines of
+// /proc/self/cgroup (selfCgroup) name, or on any group above them, with the
+// groups' file systems mounted under root: memory.max in version 2,
+// memory.limit_in_bytes in version 1. None where no limit is set or none can
+// be read. Containers limit memory this way, unseen by the other limits.
+std::optional<qint64> controlGroupMemoryLimit(const QByteArray &selfCgroup, const QString &root);
 // Where spill files go by default: $TMPDIR, else the output's folder when
 // given, else /tmp.
 QString defaultSpillFolder(const QString &outputFolder);

@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -326,7 +327,13 @@ TEST(MemoryBudgetTest, readsSizesAsSortDoes)
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
         if (limit.rlim_cur == RLIM_INFINITY) {
-            EXPECT_EQ(defaultMemoryBudget(), physicalMemory() / 4);
+            QFile self(QStringLiteral("/proc/self/cgroup"));
+            const std::optional<qint64> group =
+                self.open(QIODevice::ReadOnly)
+                    ? controlGroupMemoryLimit(self.readAll(), QStringLiteral("/sys/fs/cgroup"))
+                    : std::nullopt;
+            EXPECT_EQ(defaultMemoryBudget(),
+                      std::min(physicalMemory(), group.value_or(physicalMemory())) / 4);
         }
     }
     // A limit on the address space is less memory to use.
