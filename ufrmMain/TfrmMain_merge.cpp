@@ -11,7 +11,8 @@
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
 #include "merge/text/RunControl.h"
-#include "ufrmMain/MergeMessages.h"
+#include "words/MergeWords.h"
+#include "words/WindowWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
