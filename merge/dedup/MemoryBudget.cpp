@@ -124,6 +124,11 @@ qint64 defaultMemoryBudget()
     return memory / 4;
 }
 
+qint64 memoryBudgetFor(qint64 asked)
+{
+    return std::max(asked > 0 ? asked : defaultMemoryBudget(), kMemoryBudgetFloor);
+}
+
 QString defaultSpillFolder(const QString &outputFolder)
 {
     const QString fromEnvironment = qEnvironmentVariable("TMPDIR");

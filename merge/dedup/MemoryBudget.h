@@ -23,6 +23,14 @@ qint64 defaultMemoryBudget();
 // memory.limit_in_bytes in version 1. None where no limit is set or none can
 // be read. Containers limit memory this way, unseen by the other limits.
 std::optional<qint64> controlGroupMemoryLimit(const QByteArray &selfCgroup, const QString &root);
+// The least duplicate removal is given, whatever it is asked: room for its
+// buffers (a file read in pieces, the spill file, the merge of the runs) and
+// for runs long enough that merging them does not take many passes. Shown in
+// --help.
+constexpr qint64 kMemoryBudgetFloor = qint64(1) << 20;
+// The budget a run keeps to when asked for asked bytes (0 for the default),
+// raised to the floor.
+qint64 memoryBudgetFor(qint64 asked);
 // Where spill files go by default: $TMPDIR, else the output's folder when
 // given, else /tmp.
 QString defaultSpillFolder(const QString &outputFolder);

@@ -1,9 +1,12 @@
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/DuplicateRemover.h"
 #include "merge/dedup/MemoryBudget.h"
+#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/RemoveDuplicates.h"
+#include "merge/dedup/SortedRuns.h"
 #include "merge/dedup/SpillFile.h"
 #include "merge/text/LineList.h"
+#include "support/AddressSpace.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
@@ -299,6 +302,75 @@ TEST_F(DuplicateRemoverTest, reportsSpillingThenMergingRuns)
     // Every record of every run is read, more than the lines kept.
     EXPECT_EQ(std::get<1>(reports.back()), std::get<2>(reports.back()));
     EXPECT_GT(std::get<2>(reports.back()), kept);
+}
+
+// More runs than the merge's buffers read at once are merged in passes, at
+// every width of pass, into what one merge and the removal in memory keep.
+TEST_F(DuplicateRemoverTest, runsMergedInPassesKeepWhatMemoryKeeps)
+{
+    ASSERT_TRUE(m_folder.isValid());
+    const Collation collation{QByteArray("en_US")};
+    const QStringList input = mixedLines(3000);
+    const QStringList expected = inMemory(input, collation);
+    constexpr std::size_t floor = SortedRuns::kRunBufferFloor;
+    for (const std::size_t buffers : {2 * floor, 5 * floor, 64 * floor}) {
+        SCOPED_TRACE(buffers);
+        SortedRuns runs(m_folder.path(), floor);
+        PhaseWatch watch;
+        for (qsizetype first = 0; first < input.size(); first += 97) {
+            LineList chunk;
+            for (const QString &line : input.mid(first, 97))
+                chunk.append(line);
+            ASSERT_TRUE(runs.addRun(chunk, quint64(first), collation, 7, watch));
+        }
+        ASSERT_GT(runs.runCount(), 5 * SortedRuns::runsAtOnce(5 * floor));
+        QStringList kept;
+        EXPECT_EQ(
+            runs.merge(
+                buffers, [&](QStringView line) { kept.append(line.toString()); }, RunControl{}),
+            RunOutcome::Done);
+        EXPECT_EQ(kept, expected);
+    }
+}
+
+// The merge keeps to its buffers however many runs there are: with the
+// address space limited to a little above what the process holds, a removal
+// in a tiny budget that spills thousands of runs finishes with what memory
+// keeps.
+TEST_F(DuplicateRemoverTest, thousandsOfRunsMergeWithinALimitOnTheAddressSpace)
+{
+#if defined(TXTMERGE_UNDER_ASAN)
+    GTEST_SKIP() << "no limit on the address space under the address sanitizer";
+#else
+    ASSERT_TRUE(m_folder.isValid());
+    const Collation collation{QByteArray("en_US")};
+    const QStringList input = mixedLines(200000);
+    const QStringList expected = inMemory(input, collation);
+    const int code = inChild([&] {
+        if (!limitAddressSpaceToMappedPlus(qint64(8) << 20))
+            return 2;
+        try {
+            const RunControl control;
+            DuplicateRemover remover(collation, 4096, m_folder.path(), control);
+            for (const QString &line : input) {
+                if (!remover.addLine(line))
+                    return 3;
+            }
+            qsizetype kept = 0;
+            bool same = true;
+            const auto compare = [&](QStringView line) {
+                same = same && kept < expected.size() && line == expected[kept];
+                ++kept;
+            };
+            if (remover.finish(compare) != RunOutcome::Done)
+                return 4;
+            return same && kept == expected.size() ? 0 : 5;
+        } catch (const std::bad_alloc &) {
+            return 6;
+        }
+    });
+    EXPECT_EQ(code, 0);
+#endif
 }
 
 TEST(MemoryBudgetTest, readsSizesAsSortDoes)
