@@ -1,4 +1,5 @@
 #include "merge/dedup/MemoryBudget.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,52 @@ TEST(ControlGroupLimitTest, theLowestLimitOfTheGroupsAndTheGroupsAboveThem)
         }
         EXPECT_EQ(controlGroupMemoryLimit(c.selfCgroup, root.path()), c.limit);
     }
+}
+
+TEST(MemoryBudgetTest, readsSizesAsSortDoes)
+{
+    const qint64 k = 1024;
+    struct Case {
+        const char16_t *text;
+        std::optional<qint64> bytes;
+    };
+    const Case cases[] = {
+        {u"512M", 512 * k * k},  {u"4G", 4 * k * k * k},
+        {u"100", 100 * k},       {u"100b", 100},
+        {u"8k", 8 * k},          {u"1T", k * k * k * k},
+        {u"", std::nullopt},     {u"M", std::nullopt},
+        {u"0", std::nullopt},    {u"12X", std::nullopt},
+        {u"1.5G", std::nullopt}, {u"-1", std::nullopt},
+        {u"101%", std::nullopt}, {u"9999999999T", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(parseMemorySize(QStringView(c.text)), c.bytes);
+    }
+    if (physicalMemory() > 0) {
+        EXPECT_EQ(parseMemorySize(u"50%"), physicalMemory() / 2);
+        // Only here: a test runner's own limit would change it.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        if (limit.rlim_cur == RLIM_INFINITY) {
+            QFile self(QStringLiteral("/proc/self/cgroup"));
+            const std::optional<qint64> group =
+                self.open(QIODevice::ReadOnly)
+                    ? controlGroupMemoryLimit(self.readAll(), QStringLiteral("/sys/fs/cgroup"))
+                    : std::nullopt;
+            EXPECT_EQ(defaultMemoryBudget(),
+                      std::min(physicalMemory(), group.value_or(physicalMemory())) / 4);
+        }
+    }
+    // A limit on the address space is less memory to use.
+    EXPECT_EQ(inChild([] {
+                  const rlimit limit{rlim_t(64) << 30, RLIM_INFINITY};
+                  if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                      return 2;
+                  const qint64 memory = physicalMemory() ? physicalMemory() : qint64(4) << 30;
+                  return defaultMemoryBudget() == std::min(memory, qint64(64) << 30) / 4 ? 0 : 1;
+              }),
+              0);
 }
 
 } // namespace
