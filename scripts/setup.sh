@@ -21,7 +21,7 @@ optional=(ccache)
 for mode in "$@"; do
   case $mode in
   --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format) ;;
-  --bench) packages+=(locales libc-bin coreutils time) ;;
+  --bench) packages+=(locales libc-bin coreutils time xfsprogs btrfs-progs) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)
     echo "setup: unknown mode $mode (--test, --bench, --package)" >&2
