@@ -1,8 +1,8 @@
 #include "merge/text/CrLfLines.h"
 
+#include "merge/base/SimdDispatch.h"
+#include "merge/base/SimdVectors.h"
 #include "merge/text/CrLfMasks.h"
-#include "merge/text/SimdDispatch.h"
-#include "merge/text/SimdVectors.h"
 
 #include <array>
 #include <bit>

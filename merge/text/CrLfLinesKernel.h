@@ -1,6 +1,6 @@
 // No include guard: CrLfLines.cpp includes this once per instruction set,
-// each time in a namespace whose Vec gives that set's vector operations (see
-// SimdDispatch.h).
+// each time in a namespace whose Vec is that set's vector type (see
+// SimdVectors.h).
 //
 // The masks of whole blocks, Vec::bytes units at a time: one vector of bytes,
 // or two vectors of 16-bit units.

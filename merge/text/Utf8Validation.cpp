@@ -1,7 +1,7 @@
 #include "merge/text/Utf8Validation.h"
 
-#include "merge/text/SimdDispatch.h"
-#include "merge/text/SimdVectors.h"
+#include "merge/base/SimdDispatch.h"
+#include "merge/base/SimdVectors.h"
 
 #include <array>
 #include <cstdint>

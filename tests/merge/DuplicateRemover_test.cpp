@@ -1,6 +1,6 @@
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/DuplicateRemover.h"
-#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/dedup/SortedRuns.h"
 #include "merge/dedup/SpillFile.h"
@@ -8,6 +8,7 @@
 #include "support/AddressSpace.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QDir>
 #include <QFile>

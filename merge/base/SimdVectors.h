@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/text/SimdDispatch.h"
+#include "merge/base/SimdDispatch.h"
 
 #include <cstdint>
 
