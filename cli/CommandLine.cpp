@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// --help names the floor of the memory budget.
+static_assert(kMemoryBudgetFloor == qint64(1) << 20);
+
 namespace {
 
 CommandLine failedUsage(const QString &text)
@@ -292,8 +295,8 @@ QString CommandLine::helpText()
         "                           keeping one of each group of lines that differ\n"
         "                           only in letter case or width\n"
         "      --memory SIZE        let duplicate removal hold at most SIZE in memory\n"
-        "                           (512M, 4G, 50% of physical memory; default 25%),\n"
-        "                           then sort in runs on disk\n"
+        "                           (512M, 4G, 50% of physical memory; default 25%;\n"
+        "                           at least 1M), then sort in runs on disk\n"
         "  -T, --temporary-directory DIR\n"
         "                           put those runs in DIR (default: $TMPDIR, else\n"
         "                           OUTPUT's folder, else /tmp); they have no name\n"
@@ -343,7 +346,7 @@ QString CommandLine::helpText()
         "      --remove-duplicates  清除重复行: 按您的语言排序, 只差大小写或全角半角的行\n"
         "                           只保留一行\n"
         "      --memory 大小        清除重复行最多使用这么多内存 (512M、4G、物理内存的\n"
-        "                           50%; 默认 25%), 超出时在磁盘上分段排序\n"
+        "                           50%; 默认 25%; 至少 1M), 超出时在磁盘上分段排序\n"
         "  -T, --temporary-directory 文件夹\n"
         "                           分段排序的临时数据放在该文件夹 (默认: $TMPDIR,\n"
         "                           否则输出文件所在文件夹, 否则 /tmp); 这些数据没有\n"

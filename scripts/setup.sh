@@ -23,7 +23,7 @@ for mode in "$@"; do
   # man-db reads the manual pages, locales builds the zh_CN.GBK locale of the
   # messages' test.
   --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format man-db locales) ;;
-  --bench) packages+=(locales libc-bin coreutils time) ;;
+  --bench) packages+=(locales libc-bin coreutils time xfsprogs btrfs-progs) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)
     echo "setup: unknown mode $mode (--test, --bench, --package)" >&2

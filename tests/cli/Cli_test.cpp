@@ -101,7 +101,8 @@ TEST_F(CliTest, tinyMemoryGivesTheSameBytesAndLeavesNothingInTheTemporaryFolder)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("spill")));
     QByteArray first, second;
-    for (int i = 0; i < 3000; ++i) {
+    // Beyond the floor of the budget, so that runs are spilled.
+    for (int i = 0; i < 30000; ++i) {
         const QByteArray line = QByteArray::number(i * 7 % 1100)
                                 + (i % 3   ? "中文 Word\r\n"
                                    : i % 2 ? "WORD\n"
@@ -142,7 +143,7 @@ TEST_F(CliTest, spillFolderThatCannotTakeFilesFailsWithTheOldOutputIntact)
 {
     writeFile(QStringLiteral("out.txt"), "old");
     QByteArray lines;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 20000; ++i)
         lines += QByteArray::number(i) + "\n";
     const CliResult result = runCli(
         {QStringLiteral("--remove-duplicates"), QStringLiteral("--memory=4K"),
