@@ -1,7 +1,9 @@
 #pragma once
 
+#include "merge/files/FileRow.h"
 #include "merge/text/Encoding.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +34,8 @@ struct CommandLine {
     QString temporaryDirectory;
     // The FILE arguments, then the names read from each --files-from list in
     // turn (with --sort name, all of them in the natural order of their
-    // names); paths as pathFromBytes gives them.
-    QStringList files;
+    // names); as the rows of the paths that pathFromBytes gives.
+    QList<FileRow> files;
 
     // arguments without the program name. Reads the --files-from lists, so
     // that a list that cannot be read is a usage error like a bad argument.

@@ -1,7 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Messages.h"
 #include "cli/ProgressBar.h"
-#include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
@@ -34,22 +33,13 @@ void splitOutputPath(const QString &output, MergeSettings &settings)
     settings.extension = dot > 0 ? fileName.mid(dot) : QString();
 }
 
-QList<FileRow> rowsOf(const QStringList &files)
-{
-    QList<FileRow> rows;
-    rows.reserve(files.size());
-    for (const QString &file : files)
-        rows.append(fileRowFor(file));
-    return rows;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     installTemporaryFileCleanup();
     QCoreApplication app(argc, argv);
-    const CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
+    CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (command.action) {
     case CommandLine::Action::Help:
         print(stdout, CommandLine::helpText());
@@ -105,7 +95,7 @@ int main(int argc, char **argv)
                       .arg(displayName(path), found.codec->displayName(),
                            found.confident ? QString() : QStringLiteral(" (not recognised)")));
         });
-    MergeResult result = run.run(rowsOf(command.files));
+    MergeResult result = run.run(std::move(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
         print(stderr, mergeStoppedMessage() + u'\n');

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -312,27 +313,35 @@ int NaturalOrder::compare(QStringView a, QStringView b) const
     return compareEqualKeys(a, b);
 }
 
-QList<int> NaturalOrder::positionsInOrder(const QList<QStringView> &names, bool descending) const
+QList<int> NaturalOrder::positionsInOrder(qsizetype count,
+                                          const std::function<QStringView(qsizetype)> &nameAt,
+                                          bool descending) const
 {
-    // All keys in one block: a long list costs its keys' bytes and an end
-    // each, not an allocation per name.
+    // All keys in one block with an end each, not an allocation per name:
+    // a list of a million names costs about its names' bytes here.
     QByteArray keys;
-    QList<qsizetype> ends(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        appendSortKey(names[i], keys);
-        ends[i] = keys.size();
+    QList<quint32> ends(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        appendSortKey(nameAt(i), keys);
+        if (keys.size() > qsizetype(UINT32_MAX))
+            throw std::bad_alloc();
+        ends[i] = quint32(keys.size());
     }
     keys.squeeze();
     const auto keyAt = [&](int i) {
         const qsizetype start = i == 0 ? 0 : ends[i - 1];
         return QByteArrayView(keys.constData() + start, ends[i] - start);
     };
-    QList<int> positions(names.size());
+    QList<int> positions(count);
     std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](int x, int y) {
+    // Equal names keep their order by their positions, either way: a stable
+    // sort without the stable sort's buffer.
+    std::sort(positions.begin(), positions.end(), [&](int x, int y) {
         int result = compareBytes(keyAt(x), keyAt(y));
         if (result == 0)
-            result = compareEqualKeys(names[x], names[y]);
+            result = compareEqualKeys(nameAt(x), nameAt(y));
+        if (result == 0)
+            return x < y;
         return descending ? result > 0 : result < 0;
     });
     return positions;
@@ -340,20 +349,45 @@ QList<int> NaturalOrder::positionsInOrder(const QList<QStringView> &names, bool 
 
 QList<int> NaturalOrder::positionsInOrder(const QStringList &names, bool descending) const
 {
-    return positionsInOrder(QList<QStringView>(names.cbegin(), names.cend()), descending);
+    return positionsInOrder(
+        names.size(), [&names](qsizetype i) { return QStringView(names[i]); }, descending);
 }
 
 void sortByFileName(QStringList &paths, const NaturalOrder &order)
 {
-    QList<QStringView> names;
-    names.reserve(paths.size());
-    for (const QString &path : std::as_const(paths))
-        names.append(QStringView(path).sliced(path.lastIndexOf(u'/') + 1));
-    const QList<int> positions = order.positionsInOrder(names);
-    names = {};
+    const QList<int> positions = order.positionsInOrder(
+        paths.size(),
+        [&paths](qsizetype i) {
+            const QString &path = paths[i];
+            return QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+        },
+        false);
     QStringList sorted;
     sorted.reserve(paths.size());
     for (const int position : positions)
         sorted.append(std::move(paths[position]));
     paths = std::move(sorted);
+}
+
+void sortByFileName(QList<FileRow> &rows, const NaturalOrder &order)
+{
+    QList<int> positions = order.positionsInOrder(
+        rows.size(), [&rows](qsizetype i) { return QStringView(rows.at(i).fileName); });
+    // Each cycle of the permutation in turn; a done place is marked -1.
+    for (qsizetype start = 0; start < rows.size(); ++start) {
+        if (positions[start] < 0)
+            continue;
+        FileRow first = std::move(rows[start]);
+        qsizetype at = start;
+        for (;;) {
+            const qsizetype from = positions[at];
+            positions[at] = -1;
+            if (from == start) {
+                rows[at] = std::move(first);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "merge/files/FileRow.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 // Orders file names as a reader orders chapters: numbers by their value,
@@ -59,9 +62,13 @@ public:
 
     // The positions of names in the order they go, each name's key taken
     // once; descending reverses it, names that compare equal keep their order
-    // either way. The views must stay valid during the call.
-    QList<int> positionsInOrder(const QList<QStringView> &names, bool descending = false) const;
+    // either way.
     QList<int> positionsInOrder(const QStringList &names, bool descending = false) const;
+    // The same for count names that nameAt gives by position, for a caller
+    // whose names lie inside paths or rows and would cost a copy each.
+    QList<int> positionsInOrder(qsizetype count,
+                                const std::function<QStringView(qsizetype)> &nameAt,
+                                bool descending = false) const;
 
 private:
     void appendSortKey(QStringView name, QByteArray &key) const;
@@ -74,3 +81,6 @@ private:
 // The paths by the natural order of their file names (the part after the
 // last "/"); paths of equal names keep their order.
 void sortByFileName(QStringList &paths, const NaturalOrder &order);
+// The rows by the natural order of their names, moved in place: a list of a
+// million rows is not held twice.
+void sortByFileName(QList<FileRow> &rows, const NaturalOrder &order);

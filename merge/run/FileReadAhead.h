@@ -1,11 +1,12 @@
 #pragma once
 
+#include "merge/files/FileRow.h"
 #include "merge/run/FileShape.h"
 #include "merge/text/InputFile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -54,7 +55,9 @@ public:
     // where the copy is the kernel's; elsewhere mapping costs more than
     // reading.
     using Plan = std::function<FilePlan(QByteArrayView file, QByteArray &written)>;
-    FileReadAhead(QStringList paths, Plan plan, bool inPlace = false);
+    // The rows are shared, not copied, and each path is built when its file
+    // is read: a list of a million files is not held twice.
+    FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace = false);
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
@@ -78,7 +81,7 @@ private:
     File planned(const QString &path, QByteArray &bytes, QByteArray &written);
     void readFiles();
 
-    const QStringList m_paths;
+    const QList<FileRow> m_rows;
     const Plan m_plan;
     const bool m_inPlace;
     std::deque<QByteArray> m_buffers; // where they stay when more are added

@@ -48,6 +48,8 @@ struct MergeRun::FileAnswers {
     bool detect = false;                  // each file in the encoding it shows
     std::optional<Encoding> readEncoding; // else every file in this one
 
+    bool operator==(const FileAnswers &) const = default;
+
     static FileAnswers askedOf(const MergeOptions &options)
     {
         return {options.encoding(), options.addFileName(), options.addBlankLine(),
@@ -57,26 +59,37 @@ struct MergeRun::FileAnswers {
 
 // What each file's turn asked of the options, asked once: a second pass over
 // the files gets the answers the first one got, so that it gives the lines
-// the first would have.
+// the first would have. The answers change seldom during a run, so each row
+// keeps only which of the different answers it got: two bytes a row, not
+// twenty, in a list of a million files.
 class MergeRun::TurnAnswers {
 public:
     TurnAnswers(const MergeOptions &options, qsizetype rows)
         : m_options(options)
-        , m_answers(rows)
+        , m_asked(rows, 0)
     {
     }
 
     FileAnswers at(qsizetype row)
     {
-        std::optional<FileAnswers> &answers = m_answers[row];
-        if (!answers)
-            answers = FileAnswers::askedOf(m_options);
-        return *answers;
+        quint16 &asked = m_asked[row];
+        if (asked == 0) {
+            const FileAnswers answers = FileAnswers::askedOf(m_options);
+            qsizetype found = m_different.indexOf(answers);
+            if (found < 0) {
+                m_different.append(answers);
+                found = m_different.size() - 1;
+            }
+            asked = quint16(found + 1);
+        }
+        return m_different[asked - 1];
     }
 
 private:
     const MergeOptions &m_options;
-    QList<std::optional<FileAnswers>> m_answers;
+    // Fewer than 2^16: six encodings, three flags and seven reading choices.
+    QList<FileAnswers> m_different;
+    QList<quint16> m_asked; // 0: not asked yet, else 1 + the place in m_different
 };
 
 MergeRun::MergeRun(const MergeOptions &options)
@@ -313,13 +326,10 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
 {
     QList<qint64> sizes;
     MergeProgress progress = startProgress(rows, sizes);
-    QStringList paths;
-    for (const FileRow &row : rows)
-        paths.append(row.path());
     // The plan guesses that a file is read in the output's encoding; a file
     // whose turn says otherwise is shaped again then.
     FileReadAhead files(
-        paths,
+        rows,
         [&output](QByteArrayView bytes, QByteArray &written) {
             return output.plan(bytes, written);
         },
@@ -327,10 +337,10 @@ RunOutcome MergeRun::streamInto(StreamedOutput &output, const Codec &outputCodec
     const bool readAtTurn = m_options.canChangeDuringRun();
     // Without commit() the output's temporary file goes and the old output
     // stays.
-    for (qsizetype index = 0; index < paths.size(); ++index) {
+    for (qsizetype index = 0; index < rows.size(); ++index) {
         if (m_control.checkpoint())
             return RunOutcome::Stopped;
-        const QString &path = paths[index];
+        const QString path = rows[index].path();
         const FileAnswers answer = answers.at(index);
         DetectedEncoding used;
         struct Appended {
