@@ -170,6 +170,20 @@ TEST(NaturalOrder, sortsPathsByTheirFileNamesOnly)
                                   u"/c/第2章.txt"_qs, u"/b/第10章.txt"_qs, u"/a/后记.txt"_qs}));
 }
 
+TEST(NaturalOrder, sortsRowsInPlaceByTheirNamesOnly)
+{
+    // The rows move in three cycles: three rows round, two swapped, one in place.
+    QList<FileRow> rows{{u"/a/"_qs, u"第2章.txt"_qs},  {u"/b/"_qs, u"第10章.txt"_qs},
+                        {u"/c/"_qs, u"第1章.txt"_qs},  {u"/d/"_qs, u"后记.txt"_qs},
+                        {u"/e/"_qs, u"第11章.txt"_qs}, {u"/f/"_qs, u"后记 二.txt"_qs}};
+    sortByFileName(rows, NaturalOrder(QStringLiteral("en_US")));
+    QStringList paths;
+    for (const FileRow &row : std::as_const(rows))
+        paths.append(row.path());
+    EXPECT_EQ(paths, (QStringList{u"/c/第1章.txt"_qs, u"/a/第2章.txt"_qs, u"/b/第10章.txt"_qs,
+                                  u"/e/第11章.txt"_qs, u"/d/后记.txt"_qs, u"/f/后记 二.txt"_qs}));
+}
+
 TEST(NaturalOrder, defaultFollowsTheUsersCollationLocale)
 {
     const QByteArray saved = qgetenv("LC_ALL");
