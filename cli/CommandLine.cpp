@@ -1,10 +1,10 @@
 #include "cli/CommandLine.h"
 
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
 #include "merge/dedup/MemoryBudget.h"
 #include "merge/files/FileRow.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
 
 #include <QByteArray>
 

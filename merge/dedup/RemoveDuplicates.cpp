@@ -1,10 +1,10 @@
 #include "merge/dedup/RemoveDuplicates.h"
 
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/IdenticalLines.h"
 #include "merge/dedup/KeySort.h"
 #include "merge/dedup/LineSource.h"
-#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/SortKeys.h"
 #include "merge/dedup/TooManyLines.h"
 #include "merge/text/LineList.h"
@@ -84,21 +84,6 @@ std::optional<KeyOrder> firstOfEachGroup(const LineSource &source, const Collati
 }
 
 } // namespace
-
-void RemoveDuplicateLines(LineList &lines)
-{
-    RemoveDuplicateLines(lines, RunControl{});
-}
-
-void RemoveDuplicateLines(LineList &lines, const Collation &collation)
-{
-    RemoveDuplicateLines(lines, collation, RunControl{});
-}
-
-void RemoveDuplicateLines(LineList &lines, const Collation &collation, quint64 hashSeed)
-{
-    RemoveDuplicateLines(lines, collation, hashSeed, RunControl{});
-}
 
 RunOutcome RemoveDuplicateLines(LineList &lines, const RunControl &control)
 {

@@ -34,8 +34,9 @@ int sign(int value)
 
 int compareBytes(QByteArrayView a, QByteArrayView b)
 {
-    const int common = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
-    if (common != 0)
+    // An empty view may have no bytes at all, which memcmp must not be given.
+    const qsizetype length = std::min(a.size(), b.size());
+    if (const int common = length == 0 ? 0 : std::memcmp(a.data(), b.data(), std::size_t(length)))
         return sign(common);
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }

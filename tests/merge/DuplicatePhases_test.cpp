@@ -1,14 +1,15 @@
+#include "merge/base/Exceptions.h"
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/IdenticalLines.h"
 #include "merge/dedup/KeySort.h"
 #include "merge/dedup/LineSource.h"
-#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/dedup/SortKeys.h"
 #include "merge/dedup/TooManyLines.h"
-#include "merge/text/Exceptions.h"
 #include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QStringList>
 

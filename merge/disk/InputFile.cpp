@@ -1,8 +1,8 @@
-#include "merge/text/InputFile.h"
+#include "merge/disk/InputFile.h"
 
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/FileReading.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,7 +50,7 @@ void InputFile::unmap()
     m_mapped = nullptr;
 }
 
-void InputFile::read(QByteArray &bytes, std::atomic<qint64> *done) const
+void InputFile::read(QByteArray &bytes, PhaseWatch *watch) const
 {
-    readFileBytes(m_fd, m_size, m_path, bytes, done);
+    readFileBytes(m_fd, m_size, m_path, bytes, watch);
 }
