@@ -3,6 +3,7 @@
 #include "merge/base/Exceptions.h"
 #include "merge/base/FilePath.h"
 #include "merge/dedup/MemoryBudget.h"
+#include "merge/files/FileRow.h"
 #include "merge/files/NaturalOrder.h"
 
 #include <QByteArray>
@@ -25,10 +26,45 @@ CommandLine failedUsage(const QString &text)
     return result;
 }
 
-// All bytes of the list at path ("-": standard input), or the errno of the
-// failure. A pipe is read as well as a file: lists often come from
-// "find -print0 |" or a shell's <(...).
-int readList(const QString &path, QByteArray &bytes)
+// The row of the path whose bytes entry holds, built as fileRowFor builds it
+// from pathFromBytes(entry) ("/" is one byte in every UTF-8 sequence and
+// never part of a longer one). Rows of one folder share its text, and each
+// name is held in no more room than it needs: a list of a million names
+// costs a few times their bytes.
+void appendRow(QList<FileRow> &files, QByteArrayView entry)
+{
+    const qsizetype folderLength = entry.lastIndexOf('/') + 1;
+    FileRow row(pathFromBytes(entry.first(folderLength)),
+                pathFromBytes(entry.sliced(folderLength)));
+    row.fileName.squeeze();
+    if (!files.isEmpty() && files.constLast().folder == row.folder)
+        row.folder = files.constLast().folder;
+    files.append(std::move(row));
+}
+
+// The names of a list: ended by NUL, or by LF with one CR before it dropped
+// (lists made on Windows). An empty entry names nothing; with the last entry
+// unended, a list may or may not end in a separator. Returns what list holds
+// after its last separator, for the next piece to finish.
+QByteArrayView appendListedNames(QByteArrayView list, bool nullSeparated, QList<FileRow> &files)
+{
+    const char separator = nullSeparated ? '\0' : '\n';
+    for (qsizetype end = list.indexOf(separator); end >= 0; end = list.indexOf(separator)) {
+        QByteArrayView entry = list.first(end);
+        list = list.sliced(end + 1);
+        if (!nullSeparated && entry.endsWith('\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            appendRow(files, entry);
+    }
+    return list;
+}
+
+// Appends the names of the list at path ("-": standard input) to files, or
+// returns the errno of the failure. A pipe is read as well as a file: lists
+// often come from "find -print0 |" or a shell's <(...). Read piece by piece,
+// so that a list of a million names costs its names, not its bytes as well.
+int readList(const QString &path, bool nullSeparated, QList<FileRow> &files)
 {
     const bool standardInput = path == u"-";
     const QByteArray name = pathBytes(path);
@@ -38,6 +74,7 @@ int readList(const QString &path, QByteArray &bytes)
     if (fd < 0)
         return errno;
     int error = 0;
+    QByteArray pending;
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -47,28 +84,17 @@ int readList(const QString &path, QByteArray &bytes)
             error = errno;
         if (got <= 0)
             break;
-        bytes.append(buffer, got);
+        pending.append(buffer, got);
+        pending = appendListedNames(pending, nullSeparated, files).toByteArray();
     }
     if (!standardInput)
         ::close(fd);
-    return error;
-}
-
-// The names of a list: ended by NUL, or by LF with one CR before it dropped
-// (lists made on Windows). An empty entry names nothing; with the last entry
-// unended, a list may or may not end in a separator.
-void appendListedNames(QByteArrayView list, bool nullSeparated, QStringList &files)
-{
-    const char separator = nullSeparated ? '\0' : '\n';
-    while (!list.isEmpty()) {
-        const qsizetype end = list.indexOf(separator);
-        QByteArrayView entry = end < 0 ? list : list.first(end);
-        list = end < 0 ? QByteArrayView() : list.sliced(end + 1);
-        if (!nullSeparated && entry.endsWith('\r'))
-            entry.chop(1);
-        if (!entry.isEmpty())
-            files.append(pathFromBytes(entry));
+    if (error == 0 && !pending.isEmpty()) {
+        // The last entry, unended.
+        pending.append(nullSeparated ? '\0' : '\n');
+        appendListedNames(pending, nullSeparated, files);
     }
+    return error;
 }
 
 // The encoding names of the window, letter case ignored.
@@ -99,7 +125,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return failedUsage(QStringLiteral("'-' cannot be merged: standard input is not read as "
                                               "a file (name a file called - as ./-)"));
         if (optionsEnded || !argument.startsWith(u'-')) {
-            result.files.append(argument);
+            result.files.append(fileRowFor(argument));
             continue;
         }
         if (argument == u"--") {
@@ -232,17 +258,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 QStringList CommandLine::namedPaths() const
 {
     QStringList paths;
-    for (const QString &path : QStringList{output, temporaryDirectory} + fileLists + files)
+    for (const QString &path : QStringList{output, temporaryDirectory} + fileLists)
         if (!path.isEmpty() && path != u"-")
             paths.append(path);
+    for (const FileRow &row : files)
+        paths.append(row.path());
     return paths;
 }
 
 QString CommandLine::takeListedFiles()
 {
     for (const QString &list : std::as_const(fileLists)) {
-        QByteArray bytes;
-        if (const int error = readList(list, bytes)) {
+        if (const int error = readList(list, nullSeparated, files)) {
             // Standard input closed (now /dev/null for writing) or opened only
             // for writing: the system's "Bad file descriptor" says too little.
             const bool standardInput = list == u"-";
@@ -251,7 +278,6 @@ QString CommandLine::takeListedFiles()
                      standardInput && error == EBADF ? QStringLiteral("it is not open for reading")
                                                      : systemErrorText(error));
         }
-        appendListedNames(bytes, nullSeparated, files);
     }
     if (sortByName)
         sortByFileName(files, NaturalOrder());

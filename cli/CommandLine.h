@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/files/FileRow.h"
 #include "merge/text/Encoding.h"
 
 #include <QString>
@@ -32,8 +33,9 @@ struct CommandLine {
     QString temporaryDirectory;
     // The FILE arguments, then, once takeListedFiles has read them, the names
     // of each --files-from list in turn (with --sort name, all of them in the
-    // natural order of their names); paths as pathFromBytes gives them.
-    QStringList files;
+    // natural order of their names); as the rows of the paths that
+    // pathFromBytes gives.
+    QList<FileRow> files;
     // The --files-from lists in the order given ("-": standard input), and
     // whether their names end with NUL (-0) rather than a line break.
     QStringList fileLists;

@@ -19,6 +19,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstdio>
 
@@ -36,13 +38,14 @@ void splitOutputPath(const QString &output, MergeSettings &settings)
     settings.extension = dot > 0 ? fileName.mid(dot) : QString();
 }
 
-QList<FileRow> rowsOf(const QStringList &files)
+// Only for a failure's text, which names the file it failed at.
+QStringList pathsOf(const QList<FileRow> &rows)
 {
-    QList<FileRow> rows;
-    rows.reserve(files.size());
-    for (const QString &file : files)
-        rows.append(fileRowFor(file));
-    return rows;
+    QStringList paths;
+    paths.reserve(rows.size());
+    for (const FileRow &row : rows)
+        paths.append(row.path());
+    return paths;
 }
 
 } // namespace
@@ -78,7 +81,13 @@ int main(int argc, char **argv)
         printText(stderr, QStringLiteral("txtmerge-cli: ") + failure + u'\n');
         return 1;
     }
-    if (const QString refusal = relativeNameRefusal(command.files); !refusal.isEmpty()) {
+    // Listed names too; the first relative one stands for all of them.
+    const auto relative =
+        std::find_if(command.files.cbegin(), command.files.cend(),
+                     [](const FileRow &row) { return !row.folder.startsWith(u'/'); });
+    if (const QString refusal =
+            relative == command.files.cend() ? QString() : relativeNameRefusal({relative->path()});
+        !refusal.isEmpty()) {
         printText(stderr, refusal + u'\n');
         return 1;
     }
@@ -113,7 +122,8 @@ int main(int argc, char **argv)
 
     // The window's rule leaves out what is not a file to merge; here each one
     // is named, so that a mistyped name is not lost without a word.
-    for (const QString &file : std::as_const(command.files)) {
+    for (const FileRow &row : std::as_const(command.files)) {
+        const QString file = row.path();
         if (const std::optional<PassedOver> why = whyPassedOver(file))
             printText(stderr, passedOverText(file, *why) + u'\n');
     }
@@ -136,7 +146,7 @@ int main(int argc, char **argv)
                           .arg(displayName(path), found.codec->displayName(),
                                found.confident ? QString() : QStringLiteral(" (not recognised)")));
         });
-    const MergeResult result = run.run(rowsOf(command.files));
+    const MergeResult result = run.run(command.files);
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
         printText(stderr, (settings.toStandardOutput ? mergeStoppedOnStandardOutputText()
@@ -149,7 +159,7 @@ int main(int argc, char **argv)
         const QString output = settings.folder + u'/' + settings.name + settings.extension;
         printText(stderr, errorTextForTerminal(
                               result.errorText,
-                              command.files
+                              pathsOf(command.files)
                                   + QStringList{output, settings.folder, settings.temporaryFolder})
                               + u'\n');
         return 1;

@@ -1,12 +1,13 @@
 #include "merge/files/ChineseNumerals.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace {
 
 constexpr quint64 Ceiling = 1'000'000'000'000'000'000ULL;
 
-// 0..9 for a digit, -1 for anything else.
+// 0..9 for a digit, plain or financial (壹 贰 叁...), -1 for anything else.
 int digitOf(QChar c)
 {
     switch (c.unicode()) {
@@ -14,24 +15,36 @@ int digitOf(QChar c)
     case u'零':
         return 0;
     case u'一':
+    case u'壹':
         return 1;
     case u'二':
     case u'两':
     case u'兩':
+    case u'贰':
+    case u'貳':
         return 2;
     case u'三':
+    case u'叁':
+    case u'參':
         return 3;
     case u'四':
+    case u'肆':
         return 4;
     case u'五':
+    case u'伍':
         return 5;
     case u'六':
+    case u'陆':
+    case u'陸':
         return 6;
     case u'七':
+    case u'柒':
         return 7;
     case u'八':
+    case u'捌':
         return 8;
     case u'九':
+    case u'玖':
         return 9;
     default:
         return -1;
@@ -39,14 +52,18 @@ int digitOf(QChar c)
 }
 
 // 10, 100, 1000 for 十 百 千; 10^4 and 10^8 for 万 and 亿; 0 otherwise.
+// The financial forms (拾 佰 仟) count as the plain ones.
 quint64 unitOf(QChar c)
 {
     switch (c.unicode()) {
     case u'十':
+    case u'拾':
         return 10;
     case u'百':
+    case u'佰':
         return 100;
     case u'千':
+    case u'仟':
         return 1000;
     case u'万':
     case u'萬':
@@ -57,6 +74,38 @@ quint64 unitOf(QChar c)
     default:
         return 0;
     }
+}
+
+// 廿 卅 卌 are the tens 二十 三十 四十 in one character; 0 for any other.
+int tensOf(QChar c)
+{
+    switch (c.unicode()) {
+    case u'廿':
+        return 2;
+    case u'卅':
+        return 3;
+    case u'卌':
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The run with each of 廿 卅 卌 written out as its digit and 十, so that
+// "廿一" is read as "二十一".
+QString withTensWrittenOut(QStringView run)
+{
+    QString result;
+    result.reserve(run.size() * 2);
+    for (const QChar c : run) {
+        if (const int tens = tensOf(c)) {
+            result.append(QChar(u"〇一二三四"[tens]));
+            result.append(u'十');
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
 }
 
 quint64 capped(quint64 value)
@@ -118,17 +167,7 @@ quint64 valueWithUnits(QStringView run)
 
 bool isChineseNumeral(QChar c)
 {
-    return digitOf(c) >= 0 || unitOf(c) != 0;
-}
-
-bool isChapterCounter(QChar c)
-{
-    static constexpr char16_t counters[] = u"卷回节節部篇章集话話册冊季幕";
-    for (const char16_t counter : counters) {
-        if (counter != 0 && c.unicode() == counter)
-            return true;
-    }
-    return false;
+    return digitOf(c) >= 0 || unitOf(c) != 0 || tensOf(c) != 0;
 }
 
 QByteArray chineseNumeralValue(QStringView run, int &leadingZeros)
@@ -136,9 +175,9 @@ QByteArray chineseNumeralValue(QStringView run, int &leadingZeros)
     leadingZeros = 0;
     bool hasUnit = false;
     for (const QChar c : run)
-        hasUnit = hasUnit || unitOf(c) != 0;
+        hasUnit = hasUnit || unitOf(c) != 0 || tensOf(c) != 0;
     if (hasUnit)
-        return QByteArray::number(valueWithUnits(run));
+        return QByteArray::number(valueWithUnits(withTensWrittenOut(run)));
 
     QByteArray digits;
     digits.reserve(run.size());

@@ -7,12 +7,10 @@
 // The numbers of chapter names written in Chinese: "第一百零一章",
 // "第二〇二三期", "卷三十五".
 
-// 〇 零 一 二 三 四 五 六 七 八 九 两 十 百 千 万 亿 (and 兩 萬 億).
+// 〇 零 一 二 三 四 五 六 七 八 九 两 十 百 千 万 亿 (and 兩 萬 億), the
+// financial forms 壹 贰 叁 肆 伍 陆 柒 捌 玖 拾 佰 仟 (and 貳 參 陸), and the
+// tens 廿 (20) 卅 (30) 卌 (40).
 bool isChineseNumeral(QChar c);
-
-// Whether c, standing after a number, counts what it numbers in a chapter
-// name: 卷 回 节 節 部 篇 章 集 话 話 册 冊 季 幕.
-bool isChapterCounter(QChar c);
 
 // The value of a run of Chinese numerals, as decimal digits without leading
 // zeros ("0" for zero). Without 十 百 千 万 亿 the run is read digit by digit

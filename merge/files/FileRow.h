@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtCore/qtypeinfo.h>
 
 class QLocale;
 
@@ -22,6 +23,10 @@ struct FileRow {
     QString fileName;
     QString sizeText;
 };
+
+// Three QStrings, which may move by their bytes: a list of rows then grows
+// in place, not by a copy beside the old block.
+Q_DECLARE_TYPEINFO(FileRow, Q_RELOCATABLE_TYPE);
 
 // The path taken apart at its last "/", without a look at the disk; the size
 // text stays empty. fileRowFor(p).path() == p for every p.

@@ -1,38 +1,45 @@
 #pragma once
 
+#include "merge/files/FileRow.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 // Orders file names as a reader orders chapters: numbers by their value,
-// the rest by the user's collation.
+// front matter first and the author's closing words last, the rest by the
+// user's collation.
 //
 // A name is compared in these steps, each asked only when the ones before
 // find the names equal:
-//  1. Front matter first: a name that starts with 序章, 序言, 序幕, 序曲,
-//     楔子, 引子, 前言, 引言 or 自序, or with 序, Prologue, Preface or
-//     Foreword not followed by a letter (letter case ignored), comes before
-//     every other name. Every other name without a number (番外, 后记,
-//     尾声, Epilogue...) takes its place by the collation among the rest:
-//     under zh_CN 番外 and 后记 come after the 第…章 chapters, whose 第
-//     (dì) sorts before them.
-//  2. The name without its extension (a last "." followed by up to eight
+//  1. The name without its extension (a last "." followed by up to eight
 //     ASCII letters and digits, at least one a letter), taken as text and
-//     numbers in turn. Numbers compare by value: runs of digits, ASCII or
-//     full-width, leading zeros aside, and Chinese numerals (〇 零 一…九 两
-//     十 百 千 万 亿, "一百零一", "二〇二三") that follow 第 or 卷 or stand
-//     before 卷 回 节 部 篇 章 集 话 册 季 幕. Text compares by the locale's
-//     collation, ignoring letter case, width, spaces and punctuation, so
-//     "Chapter 2" comes before "chapter10" and "Vol.3" equals "Vol 3" here.
-//  3. The extension, by the same collation.
-//  4. How each number is written: ASCII digits, then full-width ones, then
+//     numbers in turn (numberAt in merge/files/ChapterNumber.h: digits
+//     anywhere, "1.5" between 1 and 2, Chinese numerals in the chapter forms
+//     "第十一章", "卷三", "番外二", "十回"), so that a volume's number counts
+//     before its chapter's: 卷一 第十章 < 卷二 第一章. Numbers compare by
+//     value. Each piece of text compares first by the part of the book it
+//     names at a word's start (merge/files/BookParts.h: 序言, 楔子, then the
+//     chapters, then 尾声, 番外, 后记, 完本感言), then, right after a number,
+//     by the part of that item it marks (上 < 中 < 下, 前 < 后: "第一卷（上）"),
+//     and then by the locale's collation, ignoring letter case, width, spaces
+//     and punctuation, so "Chapter 2" comes before "chapter10" and "Vol.3"
+//     equals "Vol 3" here. These ranks hold in every locale.
+//  2. The extension, by the same collation.
+//  3. How each number is written: ASCII digits, then full-width ones, then
 //     Chinese numerals; fewer leading zeros first ("第1章" < "第01章").
-//  5. The whole name by the collation with case, width, spaces and
+//  4. The whole name by the collation with case, width, spaces and
 //     punctuation counted, and at last by its UTF-16 code units, so that
 //     only the same name compares equal and every sort gives one order.
+//
+// Steps 1 and 2 are one byte string per name (sortKey), taken once; the
+// others are looked at only for names whose keys are equal, which differ only
+// in how they are written.
 class NaturalOrder {
 public:
     // The collation of the user's locale (LC_ALL, else LC_COLLATE, else LANG;
@@ -49,15 +56,23 @@ public:
     int compare(QStringView a, QStringView b) const;
     bool operator()(QStringView a, QStringView b) const { return compare(a, b) < 0; }
 
+    // Steps 1 and 2 as bytes: where two keys differ, the smaller (by bytes,
+    // a prefix first) is that of the name that comes first.
+    QByteArray sortKey(QStringView name) const;
+
     // The positions of names in the order they go, each name's key taken
     // once; descending reverses it, names that compare equal keep their order
     // either way.
     QList<int> positionsInOrder(const QStringList &names, bool descending = false) const;
-
-    struct Key;
+    // The same for count names that nameAt gives by position, for a caller
+    // whose names lie inside paths or rows and would cost a copy each.
+    QList<int> positionsInOrder(qsizetype count,
+                                const std::function<QStringView(qsizetype)> &nameAt,
+                                bool descending = false) const;
 
 private:
-    Key keyOf(QStringView name) const;
+    void appendSortKey(QStringView name, QByteArray &key) const;
+    int compareEqualKeys(QStringView a, QStringView b) const;
 
     struct Collators;
     std::unique_ptr<Collators> m_collators;
@@ -66,3 +81,6 @@ private:
 // The paths by the natural order of their file names (the part after the
 // last "/"); paths of equal names keep their order.
 void sortByFileName(QStringList &paths, const NaturalOrder &order);
+// The rows by the natural order of their names, moved in place: a list of a
+// million rows is not held twice.
+void sortByFileName(QList<FileRow> &rows, const NaturalOrder &order);

@@ -18,8 +18,8 @@ constexpr qint64 kLeastMapped = qint64(64) << 10;
 
 } // namespace
 
-FileReadAhead::FileReadAhead(QStringList paths, Plan plan, bool inPlace)
-    : m_paths(std::move(paths))
+FileReadAhead::FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace)
+    : m_rows(std::move(rows))
     , m_plan(std::move(plan))
     , m_inPlace(inPlace)
 {
@@ -84,10 +84,11 @@ FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
                 buffer = &m_buffers.emplace_back();
         }
         std::atomic_thread_fence(std::memory_order_acquire);
+        const QString path = m_rows[index].path();
         FileStamp stamp;
-        if (!isFileToMerge(m_paths[index], &stamp))
+        if (!isFileToMerge(path, &stamp))
             return outcome;
-        outcome.file = planned(m_paths[index], stamp, *free[0], *free[1]);
+        outcome.file = planned(path, stamp, *free[0], *free[1]);
     } catch (...) {
         outcome.failure = std::current_exception();
     }
@@ -128,11 +129,11 @@ FileReadAhead::File FileReadAhead::planned(const QString &path, const FileStamp 
 
 void FileReadAhead::readFiles()
 {
-    for (qsizetype index = 0; index < m_paths.size(); ++index) {
+    for (qsizetype index = 0; index < m_rows.size(); ++index) {
         // Only to know whether to wait; read() looks again when it is the
         // file's turn, as a merge without read-ahead would.
         qint64 size = 0;
-        const bool big = isRegularFile(m_paths[index], &size) && size > kMostReadAhead;
+        const bool big = isRegularFile(m_rows[index].path(), &size) && size > kMostReadAhead;
         {
             std::unique_lock lock(m_mutex);
             // One file ready at a time; a big one only once it is asked for,

@@ -3,11 +3,12 @@
 #include "merge/base/PhaseWatch.h"
 #include "merge/disk/FileReading.h"
 #include "merge/disk/InputFile.h"
+#include "merge/files/FileRow.h"
 #include "merge/run/FileShape.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -45,7 +46,9 @@ public:
     // where the copy is the kernel's; elsewhere mapping costs more than
     // reading.
     using Plan = std::function<FilePlan(QByteArrayView file, QByteArray &written)>;
-    FileReadAhead(QStringList paths, Plan plan, bool inPlace = false);
+    // The rows are shared, not copied, and each path is built when its file
+    // is read: a list of a million files is not held twice.
+    FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace = false);
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
@@ -70,7 +73,7 @@ private:
                  QByteArray &written);
     void readFiles();
 
-    const QStringList m_paths;
+    const QList<FileRow> m_rows;
     const Plan m_plan;
     const bool m_inPlace;
     std::deque<QByteArray> m_buffers; // where they stay when more are added

@@ -181,12 +181,9 @@ RunOutcome MergeRun::collectRows(const QList<FileRow> &rows, TurnAnswers &answer
 RunOutcome MergeRun::streamInto(StreamedOutput &output, const QList<FileRow> &rows,
                                 TurnAnswers &answers)
 {
-    QStringList paths;
-    for (const FileRow &row : rows)
-        paths.append(row.path());
     // Without commit() the output's temporary file goes and the old output
     // stays.
-    StreamSink sink(output, std::move(paths), m_options.canChangeDuringRun());
+    StreamSink sink(output, rows, m_options.canChangeDuringRun());
     if (eachTurn(rows, answers, sink) == RunOutcome::Stopped || m_control.stop.stop_requested())
         return RunOutcome::Stopped;
     return RunOutcome::Done;

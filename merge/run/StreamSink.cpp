@@ -3,10 +3,10 @@
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
 
-StreamSink::StreamSink(StreamedOutput &output, QStringList paths, bool readAtTurn)
+StreamSink::StreamSink(StreamedOutput &output, QList<FileRow> rows, bool readAtTurn)
     : m_output(output)
     , m_files(
-          std::move(paths),
+          std::move(rows),
           [&output](QByteArrayView bytes, QByteArray &written) {
               return output.plan(bytes, written);
           },

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "merge/files/FileRow.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/TurnSink.h"
 
-#include <QStringList>
+#include <QList>
 
 class StreamedOutput;
 
@@ -14,7 +15,7 @@ class StreamedOutput;
 // taken as it is at its turn, as if read only then.
 class StreamSink : public TurnSink {
 public:
-    StreamSink(StreamedOutput &output, QStringList paths, bool readAtTurn);
+    StreamSink(StreamedOutput &output, QList<FileRow> rows, bool readAtTurn);
 
     bool take(FileTurn &turn) override;
     void passOver() override { m_files.next(); }

@@ -32,7 +32,8 @@ TEST_F(SortByNameTest, mergesArgumentsAndListedFilesByChapterNumber)
     writeFile(QStringLiteral("第1章.txt"), "one\n");
     writeFile(QStringLiteral("第十一章.txt"), "eleven\n");
     writeFile(QStringLiteral("序章.txt"), "prologue\n");
-    writeFile(QStringLiteral("list"), "第十一章.txt\n序章.txt\n");
+    writeFile(QStringLiteral("后记.txt"), "afterword\n");
+    writeFile(QStringLiteral("list"), "后记.txt\n第十一章.txt\n序章.txt\n");
     ASSERT_EQ(runCli({QStringLiteral("--sort"), QStringLiteral("name"), QStringLiteral("-o"),
                       QStringLiteral("all.txt"), QStringLiteral("第10章.txt"),
                       QStringLiteral("第二章.txt"), QStringLiteral("--files-from=list"),
@@ -40,7 +41,7 @@ TEST_F(SortByNameTest, mergesArgumentsAndListedFilesByChapterNumber)
               0)
         << m_err.toStdString();
     EXPECT_EQ(readFile(QStringLiteral("all.txt")),
-              QByteArray("prologue\r\none\r\ntwo\r\nten\r\neleven\r\n"));
+              QByteArray("prologue\r\none\r\ntwo\r\nten\r\neleven\r\nafterword\r\n"));
 }
 
 TEST_F(SortByNameTest, withoutItTheGivenOrderStays)

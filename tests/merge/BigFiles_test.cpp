@@ -89,16 +89,13 @@ protected:
         const QString output = path(QStringLiteral("inplace.txt"));
         {
             StreamedOutput streamed(output, Codec::forEncoding(m_settings.textEncoding));
-            QStringList paths;
-            for (const FileRow &row : rows)
-                paths.append(row.path());
             FileReadAhead files(
-                paths,
+                rows,
                 [&streamed](QByteArrayView bytes, QByteArray &written) {
                     return streamed.plan(bytes, written);
                 },
                 true);
-            for (qsizetype i = 0; i < paths.size(); ++i)
+            for (qsizetype i = 0; i < rows.size(); ++i)
                 EXPECT_TRUE(streamed.append(*files.next(), streamed.codec()));
             streamed.commit();
         }
@@ -160,7 +157,7 @@ TEST_F(BigFilesTest, cleanFileIsCopiedFromTheFileAndStopsBetweenPieces)
         const PhaseWatch watch(stop.get_token());
         StreamedOutput output(path(QStringLiteral("all.txt")), utf8, &watch);
         FileReadAhead files(
-            {path(QStringLiteral("clean")), path(QStringLiteral("lf"))},
+            {fileRowFor(path(QStringLiteral("clean"))), fileRowFor(path(QStringLiteral("lf")))},
             [&output](QByteArrayView bytes, QByteArray &written) {
                 return output.plan(bytes, written);
             },

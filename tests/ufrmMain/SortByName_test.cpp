@@ -78,11 +78,10 @@ TEST_F(SortByNameTest, chaptersTakeTheirOrderAndKeepTheirNumbersAsADragDoes)
                       pm1->actionGeometry(miSortByName).center());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !pm1->isVisible(); }));
 
-    // 番外 has no number: after the chapters in pinyin, before them by code point.
-    QStringList names = column(1);
-    names.removeOne(QStringLiteral("番外.txt"));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("序章.txt"), QStringLiteral("第一章.txt"),
-                                  QStringLiteral("第2章.txt"), QStringLiteral("第10章.txt")}));
+    // 番外 after the chapters, whatever the user's language.
+    EXPECT_EQ(column(1), (QStringList{QStringLiteral("序章.txt"), QStringLiteral("第一章.txt"),
+                                      QStringLiteral("第2章.txt"), QStringLiteral("第10章.txt"),
+                                      QStringLiteral("番外.txt")}));
     const QStringList numbers = column(0);
     EXPECT_EQ(numbers[column(1).indexOf(QStringLiteral("序章.txt"))], QStringLiteral("4"));
     EXPECT_EQ(numbers[column(1).indexOf(QStringLiteral("第10章.txt"))], QStringLiteral("1"));

@@ -1,0 +1,94 @@
+#include "merge/files/BookParts.h"
+
+namespace {
+
+struct Word {
+    const char16_t *text;
+    BookPart part;
+};
+
+// Longer words before the shorter ones they begin with: 序章 before 序.
+constexpr Word kWords[] = {
+    {u"序言", BookPart::Preface},
+    {u"前言", BookPart::Preface},
+    {u"引言", BookPart::Preface},
+    {u"自序", BookPart::Preface},
+    {u"序章", BookPart::Prologue},
+    {u"序幕", BookPart::Prologue},
+    {u"序曲", BookPart::Prologue},
+    {u"楔子", BookPart::Prologue},
+    {u"引子", BookPart::Prologue},
+    {u"序", BookPart::Preface},
+    {u"尾声", BookPart::Epilogue},
+    {u"尾聲", BookPart::Epilogue},
+    {u"终章", BookPart::Epilogue},
+    {u"終章", BookPart::Epilogue},
+    {u"番外", BookPart::Extra},
+    {u"外传", BookPart::Extra},
+    {u"外傳", BookPart::Extra},
+    {u"后记", BookPart::Afterword},
+    {u"後記", BookPart::Afterword},
+    {u"跋", BookPart::Afterword},
+    {u"完本感言", BookPart::AuthorsWords},
+    {u"完结感言", BookPart::AuthorsWords},
+    {u"完結感言", BookPart::AuthorsWords},
+    {u"结局感言", BookPart::AuthorsWords},
+    {u"結局感言", BookPart::AuthorsWords},
+    {u"作者的话", BookPart::AuthorsWords},
+    {u"作者的話", BookPart::AuthorsWords},
+    {u"preface", BookPart::Preface},
+    {u"foreword", BookPart::Preface},
+    {u"introduction", BookPart::Preface},
+    {u"prologue", BookPart::Prologue},
+    {u"epilogue", BookPart::Epilogue},
+    {u"extras", BookPart::Extra},
+    {u"extra", BookPart::Extra},
+    {u"side story", BookPart::Extra},
+    {u"afterword", BookPart::Afterword},
+    {u"postscript", BookPart::Afterword},
+    {u"author's note", BookPart::AuthorsWords},
+    {u"author’s note", BookPart::AuthorsWords},
+    {u"authors note", BookPart::AuthorsWords},
+};
+
+bool isLatin(QChar c)
+{
+    return c.unicode() < 0x80;
+}
+
+// Latin words and the one-character 序 stand alone; the other Chinese words
+// take what follows them.
+bool needsWholeWord(QStringView word)
+{
+    return isLatin(word[0]) || word.size() == 1;
+}
+
+} // namespace
+
+std::optional<PartWord> partWordAt(QStringView text, qsizetype at)
+{
+    const QStringView rest = text.sliced(at);
+    for (const Word &word : kWords) {
+        const QStringView w(word.text);
+        if (!rest.startsWith(w, Qt::CaseInsensitive))
+            continue;
+        if (needsWholeWord(w) && rest.size() > w.size() && rest[w.size()].isLetter())
+            continue;
+        return PartWord{word.part, w.size()};
+    }
+    return std::nullopt;
+}
+
+bool endsWithNumberLead(QStringView text)
+{
+    while (!text.isEmpty() && (text.back().isSpace()))
+        text.chop(1);
+    if (text.endsWith(u'第') || text.endsWith(u'卷'))
+        return true;
+    for (const Word &word : kWords) {
+        const QStringView w(word.text);
+        if (!isLatin(w[0]) && text.endsWith(w))
+            return true;
+    }
+    return false;
+}
