@@ -90,6 +90,9 @@ void TfrmMain::createControls()
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setWidget(m_client);
+    // Scrolling follows the focus; the area itself is no stop of the Tab
+    // round, where it would stand unseen and unnamed.
+    scroller->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(scroller);
     m_client->installEventFilter(this);
 
@@ -284,8 +287,11 @@ void TfrmMain::setVisible(bool visible)
         FormShow();
     }
     QMainWindow::setVisible(visible);
-    if (first)
+    if (first) {
         placeOnDesktop();
+        // Focus starts where the Tab round starts.
+        chkKeepOnTop->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 // The designed size is the client area's, below the menu bar, whose height

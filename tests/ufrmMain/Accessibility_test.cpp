@@ -117,30 +117,35 @@ TEST_F(Accessibility, dropDownsTellTheirChoiceAsTheirValueAndOpenTheirList)
     QApplication::activePopupWidget()->close();
 }
 
-TEST_F(Accessibility, tabReachesEveryControlInTheDesignedOrderAndLeavesTheList)
+// Focus starts on the first control, and Tab goes round the designed order
+// and nothing else: every stop shown and named.
+TEST_F(Accessibility, tabGoesRoundExactlyTheDesignedOrderFromTheFirstControl)
 {
     auto *sg = window.findChild<StringGrid *>(QStringLiteral("sg"));
     sg->appendRows({{QStringLiteral("1"), QStringLiteral("a.txt")},
                     {QStringLiteral("2"), QStringLiteral("b.txt")}});
     QWidget *first = window.findChild<QWidget *>(QStringLiteral("chkKeepOnTop"));
-    first->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), first)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("none"));
     QStringList reached;
     for (int i = 0; i < 30 && (reached.isEmpty() || QApplication::focusWidget() != first); ++i) {
-        reached << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *stop = QApplication::focusWidget();
+        reached << stop->objectName();
+        EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(stop);
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
+            << stop->objectName().toStdString();
+        QTest::keyClick(stop, Qt::Key_Tab);
     }
     const QStringList designed = {
         QStringLiteral("chkKeepOnTop"),    QStringLiteral("sg"),
         QStringLiteral("chkAddFileName"),  QStringLiteral("chkAddBlankLine"),
         QStringLiteral("chkDeleteRepeat"), QStringLiteral("chkEncode"),
-        QStringLiteral("edtOutputFolder"), QStringLiteral("btnBrowse"),
-        QStringLiteral("edtOutputName"),   QStringLiteral("cbbFileType"),
-        QStringLiteral("btnMerge")};
-    QStringList designedReached;
-    for (const QString &name : std::as_const(reached))
-        if (designed.contains(name))
-            designedReached << name;
-    EXPECT_EQ(designedReached, designed) << reached.join(QLatin1Char(' ')).toStdString();
+        QStringLiteral("chkAutoDetect"),   QStringLiteral("edtOutputFolder"),
+        QStringLiteral("btnBrowse"),       QStringLiteral("edtOutputName"),
+        QStringLiteral("cbbFileType"),     QStringLiteral("btnMerge")};
+    EXPECT_EQ(reached, designed) << reached.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
