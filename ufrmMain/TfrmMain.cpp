@@ -12,6 +12,7 @@
 #include "ufrmMain/MergeMessages.h"
 #include "ufrmMain/WindowPlacement.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,6 +198,12 @@ void TfrmMain::createControls()
     btnBrowse->setAccessibleName(QStringLiteral("选择保存目录"));
     sg->setAccessibleName(QStringLiteral("文件列表"));
     cbbFileType->setAccessibleName(QStringLiteral("文件类型"));
+    prgMerge->setAccessibleName(QStringLiteral("合并进度"));
+    // Qt's bar tells a screen reader nothing of its moves.
+    connect(prgMerge, &QProgressBar::valueChanged, this, [this](int value) {
+        QAccessibleValueChangeEvent moved(prgMerge, value);
+        QAccessible::updateAccessibility(&moved);
+    });
 
     // Enter in a box or a check box presses the merge button, as the default
     // button of a dialog would; a main window has no default button of its own.

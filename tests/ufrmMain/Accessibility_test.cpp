@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QMap>
 #include <QTest>
@@ -147,6 +148,39 @@ TEST_F(Accessibility, tabGoesRoundExactlyTheDesignedOrderFromTheFirstControl)
         QStringLiteral("cbbFileType"),     QStringLiteral("btnMerge")};
     EXPECT_EQ(reached, designed) << reached.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+// A screen reader takes the list's current cell for the focused control:
+// there is one only while the list has the focus, and the selected row stays.
+TEST_F(Accessibility, theListsCurrentCellIsFocusedOnlyWhileTheListHasTheFocus)
+{
+    auto *sg = window.findChild<StringGrid *>(QStringLiteral("sg"));
+    sg->appendRows({{QStringLiteral("1"), QStringLiteral("a.txt")},
+                    {QStringLiteral("2"), QStringLiteral("b.txt")}});
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(sg)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto focusedCells = [table] {
+        int focused = 0;
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                focused += table->cellAt(row, column)->state().focused ? 1 : 0;
+        return focused;
+    };
+    EXPECT_EQ(focusedCells(), 0);
+    QTest::keyClick(window.findChild<QWidget *>(QStringLiteral("chkKeepOnTop")), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sg);
+    QTest::keyClick(sg, Qt::Key_Down);
+    EXPECT_EQ(focusedCells(), 1);
+    EXPECT_EQ(sg->Row(), 2);
+    QTest::keyClick(sg, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), sg);
+    EXPECT_EQ(focusedCells(), 0);
+    EXPECT_EQ(sg->Row(), 2);
+    EXPECT_TRUE(table->isRowSelected(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), sg);
+    EXPECT_EQ(focusedCells(), 1);
+    EXPECT_TRUE(table->cellAt(1, 0)->state().focused);
 }
 
 } // namespace

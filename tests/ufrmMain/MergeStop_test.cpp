@@ -7,6 +7,7 @@
 #include "MergeButtonTest.h"
 #include "support/QtPrinters.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QProgressBar>
 
@@ -197,6 +198,40 @@ TEST_F(MergeButton, aRunSaysSoFromItsStartAndItsBarNeverGoesBack)
     EXPECT_LE(seen.last().bar, 0.8);
     EXPECT_EQ(button->icon().pixmap(48).toImage(), mergeImage);
     EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（")));
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader hears of the run's bar: its name, and each move.
+TEST_F(MergeButton, theProgressBarIsNamedAndTellsEachMove)
+{
+    writeFile(QStringLiteral("a.txt"), "a\r\n");
+    writeFile(QStringLiteral("b.txt"), QByteArray(1000, 'b'));
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    auto *bar = control<QProgressBar>("prgMerge");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name),
+              QStringLiteral("合并进度"));
+    // Qt hands events on only while a screen reader listens, which needs a
+    // platform with an accessibility bus.
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no screen reader listens on this platform, so Qt sends no events";
+    static QList<int> told;
+    static QObject *watched = nullptr;
+    told.clear();
+    watched = bar;
+    const QAccessible::UpdateHandler before =
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::ValueChanged && event->object() == watched)
+                told.append(static_cast<QAccessibleValueChangeEvent *>(event)->value().toInt());
+        });
+    pressMerge();
+    QAccessible::installUpdateHandler(before);
+
+    ASSERT_GE(told.size(), 2);
+    EXPECT_GT(told.last(), told.first());
 }
 
 } // namespace
