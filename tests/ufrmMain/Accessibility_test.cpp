@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QMap>
 #include <QTest>
 #include <QUrl>
@@ -105,6 +106,18 @@ TEST_F(Accessibility, dropDownsTellTheirChoiceAsTheirValueAndOpenTheirList)
         valueOf[control.objectName] = control.value;
     EXPECT_EQ(valueOf.value(QStringLiteral("chkEncode")), QStringLiteral("ANSI"));
     EXPECT_EQ(valueOf.value(QStringLiteral("cbbFileType")), QStringLiteral(".txt"));
+
+    // Over the bus a closed drop-down's choice travels as its text.
+    auto *encoding = window.findChild<QComboBox *>(QStringLiteral("chkEncode"));
+    encoding->setFocus();
+    while (encoding->currentText() != QStringLiteral("UTF-8"))
+        QTest::keyClick(encoding, Qt::Key_Down);
+    QAccessibleInterface *encodingNode = QAccessible::queryAccessibleInterface(encoding);
+    QAccessibleTextInterface *text = encodingNode->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("UTF-8"));
+    EXPECT_EQ(encodingNode->text(QAccessible::Value), QStringLiteral("UTF-8"));
+    EXPECT_EQ(encodingNode->text(QAccessible::Name), QStringLiteral("编码："));
 
     auto *box = window.findChild<QWidget *>(QStringLiteral("cbbFileType"));
     QAccessibleInterface *dropDown = QAccessible::queryAccessibleInterface(box);
