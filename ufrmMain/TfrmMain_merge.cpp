@@ -12,8 +12,9 @@
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
 #include "merge/text/RunControl.h"
-#include "ufrmMain/MergeMessages.h"
 #include "ufrmMain/RunProgress.h"
+#include "words/MergeWords.h"
+#include "words/WindowWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
