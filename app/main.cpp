@@ -5,6 +5,7 @@
 #include "SingleInstance/StartArguments.h"
 #include "controls/Skin.h"
 #include "merge/text/TemporaryFileCleanup.h"
+#include "words/WindowWords.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -34,9 +35,19 @@ int main(int argc, char **argv)
     case StartArguments::Action::Open:
         break;
     }
-    SingleInstance instance(SingleInstance::nameForUser());
-    if (!start.newWindow && instance.handOver(start.files))
-        return 0;
+    SingleInstance instance(InstancePlace::forUser());
+    if (!start.newWindow) {
+        constexpr int handOverSeconds = 5;
+        switch (instance.handOver(start.files, handOverSeconds * 1000)) {
+        case SingleInstance::HandOver::Taken:
+            return 0;
+        case SingleInstance::HandOver::GaveUp:
+            std::fputs(handOverGaveUpText(handOverSeconds).toUtf8().constData(), stderr);
+            break;
+        case SingleInstance::HandOver::NoListener:
+            break;
+        }
+    }
 
     QApplication::setWindowIcon(Skin::applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("txtmerge"));

@@ -70,3 +70,11 @@ QString inputEncodingsText(const QList<FileEncoding> &files)
         lines.append(name + QStringLiteral("：") + encoding);
     return lines.join(u'\n');
 }
+
+QString handOverGaveUpText(int seconds)
+{
+    return QStringLiteral("txtmerge: 已打开的窗口 %1 秒内没有应答，文件在新窗口中打开。\n"
+                          "txtmerge: the open window did not answer within %1 s; the files open "
+                          "in a new window.\n")
+        .arg(seconds);
+}

@@ -38,3 +38,7 @@ QString undetectedEncodingsText(const QList<FileEncoding> &undetected);
 
 // The status line's tooltip after such a run: one line per file read.
 QString inputEncodingsText(const QList<FileEncoding> &files);
+
+// Printed by a later start whose files the open window did not take in time
+// (it took them too late or not at all): they open in a window of their own.
+QString handOverGaveUpText(int seconds);
