@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/text/RunControl.h"
+#include "merge/base/RunControl.h"
 
 // Where one bar over a whole run stands, from 0 to 1, when a phase is done
 // of total (total 0: the phase cannot say, and the bar stays at the

@@ -4,6 +4,7 @@
 
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
+#include "merge/base/RunControl.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
@@ -11,7 +12,6 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/RunControl.h"
 #include "ufrmMain/RunProgress.h"
 #include "words/MergeWords.h"
 #include "words/WindowWords.h"
