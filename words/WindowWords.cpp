@@ -78,3 +78,8 @@ QString handOverGaveUpText(int seconds)
                           "in a new window.\n")
         .arg(seconds);
 }
+
+QString optionsNotSavedText(const QString &path)
+{
+    return QStringLiteral("提示: 选项无法保存，设置文件 %1 不能写入。").arg(path);
+}

@@ -42,3 +42,7 @@ QString inputEncodingsText(const QList<FileEncoding> &files);
 // Printed by a later start whose files the open window did not take in time
 // (it took them too late or not at all): they open in a window of their own.
 QString handOverGaveUpText(int seconds);
+
+// The status line, once, when the options could not be saved to the
+// settings file at path.
+QString optionsNotSavedText(const QString &path);
