@@ -33,6 +33,8 @@ TEST_F(UnsavedOptions, theFirstFailedWriteIsSaidOnceWithTheFilesPlace)
                      }});
     for (const auto &[label, makeUnwritable] : ways) {
         SCOPED_TRACE(label);
+        // Each window starts on a file it can write.
+        ::chmod(QFile::encodeName(settings.path).constData(), 0644);
         window = std::make_unique<TfrmMain>(settings.store(), seams());
         window->show();
         auto *box = window->findChild<QCheckBox *>(QStringLiteral("chkAddFileName"));
