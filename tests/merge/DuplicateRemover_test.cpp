@@ -6,6 +6,7 @@
 #include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QDir>
 #include <QStringList>
