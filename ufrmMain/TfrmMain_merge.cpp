@@ -4,7 +4,9 @@
 
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
+#include "merge/base/Exceptions.h"
 #include "merge/base/RunControl.h"
+#include "merge/disk/FileReading.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
@@ -73,6 +75,23 @@ private:
     const QComboBox *m_outputExtension;
 };
 
+// The listed files that a run passed over, as it does a name that is no
+// longer there or names a folder, by their paths in list order.
+QStringList passedOver(const QList<FileRow> &rows)
+{
+    QStringList paths;
+    for (const FileRow &row : rows) {
+        const QString path = row.path();
+        try {
+            if (!isFileToMerge(path))
+                paths.append(path);
+        } catch (const Exception &) {
+            // Unreachable, not missing: a run meeting it fails and says so.
+        }
+    }
+    return paths;
+}
+
 } // namespace
 
 void TfrmMain::btnMergeClick()
@@ -131,6 +150,7 @@ void TfrmMain::MergeFiles()
     control.report = show;
     MergeRun run(options);
     run.setControl(std::move(control));
+    const QList<FileRow> listed = rows;
     run.setProgress([&show](const MergeProgress &progress) {
         // Bytes, and each file as one more, so that a list of empty files
         // moves the bar too.
@@ -175,10 +195,18 @@ void TfrmMain::MergeFiles()
     m_merging = false;
     // A failure was shown in the error box.
     switch (result.outcome) {
-    case RunOutcome::Done:
-        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected));
-        lblMsg->setToolTip(detected.isEmpty() ? QString() : inputEncodingsText(detected));
+    case RunOutcome::Done: {
+        const QStringList missing = passedOver(listed);
+        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected)
+                        + missingFilesText(missing.size()));
+        QStringList tips;
+        if (!missing.isEmpty())
+            tips.append(missingFilesTip(missing));
+        if (!detected.isEmpty())
+            tips.append(inputEncodingsText(detected));
+        lblMsg->setToolTip(tips.join(QStringLiteral("\n\n")));
         break;
+    }
     case RunOutcome::Stopped:
         lblMsg->setText(mergeStoppedText());
         break;

@@ -83,3 +83,15 @@ QString optionsNotSavedText(const QString &path)
 {
     return QStringLiteral("提示: 选项无法保存，设置文件 %1 不能写入。").arg(path);
 }
+
+QString missingFilesText(qsizetype count)
+{
+    if (count == 0)
+        return {};
+    return QStringLiteral("列表中有 %1 个文件不存在，已跳过。").arg(count);
+}
+
+QString missingFilesTip(const QStringList &paths)
+{
+    return (QStringList{QStringLiteral("不存在而跳过的文件：")} + paths).join(u'\n');
+}

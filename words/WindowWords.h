@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -46,3 +47,10 @@ QString handOverGaveUpText(int seconds);
 // The status line, once, when the options could not be saved to the
 // settings file at path.
 QString optionsNotSavedText(const QString &path);
+
+// Appended to the status line after a run that passed over listed files no
+// longer there (or folders): how many; empty when there are none.
+QString missingFilesText(qsizetype count);
+
+// The status line's tooltip for them: one line per path.
+QString missingFilesTip(const QStringList &paths);
