@@ -3,14 +3,12 @@
 #include "IniHelper/IniHelper.h"
 #include "SingleInstance/SingleInstance.h"
 #include "SingleInstance/StartArguments.h"
+#include "controls/QtTranslations.h"
 #include "controls/Skin.h"
 #include "merge/disk/TemporaryFileCleanup.h"
 #include "words/WindowWords.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -55,11 +53,7 @@ int main(int argc, char **argv)
     // skin's font from here.
     QApplication::setFont(Skin::font(13));
     // Qt's own dialogs (the folder chooser, message boxes) speak the window's language.
-    QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                            QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
+    installQtTranslations();
 
     // The settings' place is looked up at every read and write, not once
     // here: a file made beside the program, or a folder closed to us, while
