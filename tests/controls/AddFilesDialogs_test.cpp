@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -98,9 +101,12 @@ TEST_F(AddFilesDialogsTest, cancellingGivesNothing)
 }
 
 // In the window's language, a folder in a chooser's list is a 文件夹, not
-// a "Folder" left in English among Chinese words.
-TEST_F(AddFilesDialogsTest, choosersNameAFoldersKindInChinese)
+// a "Folder" left in English among Chinese words, and its date is shown
+// whole.
+TEST_F(AddFilesDialogsTest, choosersNameAFoldersKindInChineseAndShowItsDateWhole)
 {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     if (!installQtTranslations())
         GTEST_SKIP() << "Qt's Chinese catalogue (qt6-translations-l10n) is not installed";
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
@@ -126,6 +132,13 @@ TEST_F(AddFilesDialogsTest, choosersNameAFoldersKindInChinese)
             };
             EXPECT_TRUE(QTest::qWaitFor([&] { return !subKind().isEmpty(); }));
             kind = subKind();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                const QString date = view->model()->index(row, 3, root).data().toString();
+                EXPECT_LE(view->fontMetrics().horizontalAdvance(date),
+                          view->header()->sectionSize(3))
+                    << date.toStdString();
+            }
             dialog->reject();
         });
         choose();
