@@ -275,8 +275,7 @@ RunOutcome MergeRun::removeDuplicatesOfRows(const QList<FileRow> &rows, TurnAnsw
 {
     const OutputAnswers begun = outputAnswers();
     const Collation collation = Collation::forUserLocale();
-    const qint64 budget =
-        m_options.memoryBudget() > 0 ? m_options.memoryBudget() : defaultMemoryBudget();
+    const qint64 budget = memoryBudgetFor(m_options.memoryBudget());
     const QString spillFolder = m_options.spillFolder().isEmpty()
                                     ? defaultSpillFolder(m_options.outputFolder())
                                     : m_options.spillFolder();
