@@ -109,3 +109,12 @@ bool SettingsStore::write(const SettingKey<bool> &key, bool value) const
 {
     return writeBool(key.section.toString(), key.name.toString(), value);
 }
+
+QString SettingsStore::path() const
+{
+    try {
+        return m_findPath ? m_findPath() : QString();
+    } catch (...) {
+        return {};
+    }
+}

@@ -46,6 +46,9 @@ public:
     bool write(const SettingKey<qint32> &key, qint32 value) const;
     bool write(const SettingKey<bool> &key, bool value) const;
 
+    // The file the next call would use; empty when none can be found.
+    QString path() const;
+
 private:
     std::function<QString()> m_findPath;
 };

@@ -1,19 +1,25 @@
 #include "SingleInstance/SingleInstance.h"
 
-#include <QDir>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray Greeting = QByteArrayLiteral("txtmerge open\n");
 const QByteArray Answer = QByteArrayLiteral("ok\n");
+const QByteArray Confirmation = QByteArrayLiteral("take\n");
+// How long a start waits to be let in by a listener: ours lets it in at once.
+constexpr int ConnectMs = 1000;
 // Far more than the paths of any selection a file manager can hand over; a
 // peer that sends more is not a later start of ours.
 constexpr qsizetype MessageLimit = 64 * 1024 * 1024;
@@ -43,37 +49,46 @@ QList<QUrl> filesOf(QByteArrayView message)
     return files;
 }
 
+QLocalServer::SocketOptions serverOptions(const InstancePlace &place)
+{
+    // The socket's mode closes it to others; in the abstract namespace,
+    // which has no modes, the peer check alone does.
+    return place.abstractNamespace ? QLocalServer::AbstractNamespaceOption
+                                   : QLocalServer::UserAccessOption;
+}
+
+QLocalSocket::SocketOptions clientOptions(const InstancePlace &place)
+{
+    return place.abstractNamespace ? QLocalSocket::AbstractNamespaceOption
+                                   : QLocalSocket::NoOptions;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject *parent)
+SingleInstance::SingleInstance(InstancePlace place, QObject *parent)
     : QObject(parent)
-    , m_name(std::move(name))
+    , m_place(std::move(place))
+{
+}
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : SingleInstance(InstancePlace{name, false}, parent)
 {
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::nameForUser()
-{
-    const QString forced = qEnvironmentVariable("TXTMERGE_INSTANCE_NAME");
-    if (!forced.isEmpty())
-        return forced;
-    const QString name = QStringLiteral("txtmerge-") + QString::number(::geteuid());
-    // Qt makes sure the folder is the user's own and closed to others, or
-    // gives none.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
-}
-
-bool SingleInstance::handOver(const QList<QUrl> &files, int timeoutMs)
+SingleInstance::HandOver SingleInstance::handOver(const QList<QUrl> &files, int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
-    // Our files' names go only to a listener of our own: without a runtime
-    // folder the socket lies in the shared temporary folder, where another
-    // user could have made one of the name first.
-    if (!socket.waitForConnected(timeoutMs) || !peerIsThisUser(&socket))
-        return false;
+    socket.setSocketOptions(clientOptions(m_place));
+    socket.connectToServer(m_place.name);
+    // Our files' names go only to a listener of our own. Ours takes the
+    // connection at once even while its window is busy (the system queues
+    // it); only a full queue, which another user's listener may keep full,
+    // makes a connection wait, and we do not wait long for that.
+    if (!socket.waitForConnected(ConnectMs) || !peerIsThisUser(&socket))
+        return HandOver::NoListener;
     QByteArray message = Greeting;
     for (const QUrl &file : files) {
         if (file.isValid() && !file.isEmpty())
@@ -81,20 +96,27 @@ bool SingleInstance::handOver(const QList<QUrl> &files, int timeoutMs)
     }
     message += '\n';
     socket.write(message);
+    const QDeadlineTimer deadline(timeoutMs);
     QByteArray answer;
     while (!answer.contains('\n')) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return socket.state() == QLocalSocket::ConnectedState ? HandOver::GaveUp
+                                                                  : HandOver::NoListener;
         answer += socket.readAll();
     }
-    return answer == Answer;
+    if (answer != Answer)
+        return HandOver::NoListener;
+    socket.write(Confirmation);
+    if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), ConnectMs))))
+        return HandOver::GaveUp;
+    return HandOver::Taken;
 }
 
 bool SingleInstance::listen()
 {
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        m_server->setSocketOptions(serverOptions(m_place));
         connect(m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *socket = m_server->nextPendingConnection())
                 takeConnection(socket);
@@ -107,11 +129,22 @@ bool SingleInstance::listen()
     // answering means a window is open; a socket nobody answers on was left
     // by one that crashed.
     QLocalSocket probe;
-    probe.connectToServer(m_name);
-    if (probe.waitForConnected(1000))
+    probe.setSocketOptions(clientOptions(m_place));
+    probe.connectToServer(m_place.name);
+    if (probe.waitForConnected(ConnectMs))
         return false;
-    QLocalServer::removeServer(m_name);
-    return m_server->listen(m_name);
+    if (!m_place.abstractNamespace) {
+        // A file of another kind at the path is not ours to remove, nor to
+        // replace by the rename.
+        struct stat entry {};
+        const QByteArray path = QFile::encodeName(m_place.name);
+        if (::lstat(path.constData(), &entry) == 0) {
+            if (!S_ISSOCK(entry.st_mode))
+                return false;
+            QLocalServer::removeServer(m_place.name);
+        }
+    }
+    return m_server->listen(m_place.name);
 }
 
 void SingleInstance::takeConnection(QLocalSocket *socket)
@@ -123,8 +156,23 @@ void SingleInstance::takeConnection(QLocalSocket *socket)
         return;
     }
     auto received = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] {
+    // The files of a whole message, held until the sender confirms.
+    auto offered = std::make_shared<std::optional<QList<QUrl>>>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, received, offered] {
         *received += socket->readAll();
+        if (*offered) {
+            if (received->size() < Confirmation.size())
+                return;
+            if (*received == Confirmation) {
+                const QList<QUrl> files = **offered;
+                offered->reset();
+                socket->disconnectFromServer();
+                Q_EMIT filesHandedOver(files);
+                return;
+            }
+            socket->abort();
+            return;
+        }
         const bool greeted =
             received->startsWith(Greeting)
             || (received->size() < Greeting.size() && Greeting.startsWith(*received));
@@ -135,11 +183,9 @@ void SingleInstance::takeConnection(QLocalSocket *socket)
         // No line of a message is empty but its last.
         if (!received->endsWith("\n\n"))
             return;
-        const QList<QUrl> files = filesOf(*received);
+        *offered = filesOf(*received);
         received->clear();
         socket->write(Answer);
         socket->flush();
-        socket->disconnectFromServer();
-        Q_EMIT filesHandedOver(files);
     });
 }

@@ -5,13 +5,12 @@
 #include "SingleInstance/StartArguments.h"
 #include "console/LocaleText.h"
 #include "console/StandardStreams.h"
+#include "controls/QtTranslations.h"
 #include "controls/Skin.h"
 #include "merge/disk/TemporaryFileCleanup.h"
+#include "words/WindowWords.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -61,9 +60,19 @@ int main(int argc, char **argv)
         StartArguments::parse(StartArguments::arguments(argc, argv), workingFolder);
     if (start.action != StartArguments::Action::Open)
         return answerWithoutWindow(start);
-    SingleInstance instance(SingleInstance::nameForUser());
-    if (!start.newWindow && instance.handOver(start.files))
-        return 0;
+    SingleInstance instance(InstancePlace::forUser());
+    if (!start.newWindow) {
+        constexpr int handOverSeconds = 5;
+        switch (instance.handOver(start.files, handOverSeconds * 1000)) {
+        case SingleInstance::HandOver::Taken:
+            return 0;
+        case SingleInstance::HandOver::GaveUp:
+            printText(stderr, handOverGaveUpText(handOverSeconds));
+            break;
+        case SingleInstance::HandOver::NoListener:
+            break;
+        }
+    }
 
     QApplication::setWindowIcon(Skin::applicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("txtmerge"));
@@ -71,11 +80,7 @@ int main(int argc, char **argv)
     // skin's font from here.
     QApplication::setFont(Skin::font(13));
     // Qt's own dialogs (the folder chooser, message boxes) speak the window's language.
-    QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                            QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
+    installQtTranslations();
 
     // The settings' place is looked up at every read and write, not once
     // here: a file made beside the program, or a folder closed to us, while

@@ -20,18 +20,27 @@ bool hasLabel(const QComboBox *box)
                        [box](const QLabel *label) { return label->buddy() == box; });
 }
 
-class AccessibleDropDown final : public QAccessibleWidget {
+// The current item is also the drop-down's text, read-only: what a screen
+// reader reads of a closed box over the accessibility bus, which carries no
+// value text.
+class AccessibleDropDown final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleDropDown(QComboBox *box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
     }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     // Asked at each query: names and labels may come after the box.
     QString text(QAccessible::Text t) const override
     {
-        const QString value =
-            box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        const QString value = current();
         if (t == QAccessible::Value)
             return value;
         if (t == QAccessible::Name && box()->accessibleName().isEmpty() && !hasLabel(box()))
@@ -70,8 +79,42 @@ public:
             QAccessibleWidget::doAction(actionName);
     }
 
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString value = current();
+        startOffset = std::clamp(startOffset, 0, int(value.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(value.size()));
+        return value.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(current().size()); }
+    // Nothing of the text is selected or edited, and no cursor stands in it.
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
 private:
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+    QString current() const
+    {
+        return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+    }
 };
 
 QAccessibleInterface *dropDownFactory(const QString &className, QObject *object)

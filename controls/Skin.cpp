@@ -1,5 +1,8 @@
 #include "controls/Skin.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 void Skin::apply(QWidget *window)
@@ -76,6 +79,24 @@ QIcon Skin::applicationIcon()
 QIcon Skin::mergePicture()
 {
     return QIcon(QStringLiteral(":/merge.png"));
+}
+
+QIcon Skin::stopPicture()
+{
+    // Drawn at the merge picture's size, in the same ring as it.
+    constexpr int size = 48;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(150, 150, 150), size * 0.07));
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawEllipse(QRectF(0.065 * size, 0.065 * size, 0.87 * size, 0.87 * size));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xd9, 0x30, 0x25));
+    painter.drawRoundedRect(QRectF(0.32 * size, 0.32 * size, 0.36 * size, 0.36 * size), 2, 2);
+    painter.end();
+    return QIcon(QPixmap::fromImage(image));
 }
 
 QIcon Skin::folderPicture()

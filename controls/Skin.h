@@ -17,5 +17,8 @@ public:
     static QFont font(int pixelSize, bool bold = false);
     static QIcon applicationIcon();
     static QIcon mergePicture();
+    // The merge button's picture while a run goes on: a red square, to stop,
+    // in the merge picture's grey ring.
+    static QIcon stopPicture();
     static QIcon folderPicture();
 };

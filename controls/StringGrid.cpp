@@ -152,7 +152,10 @@ void StringGrid::setColWidths(int col, int width)
 int StringGrid::Row() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() + 1 : 0;
+    if (current.isValid())
+        return current.row() + 1;
+    const QItemSelection selected = selectionModel()->selection();
+    return selected.isEmpty() ? 0 : selected.first().top() + 1;
 }
 
 void StringGrid::removeRows(int first, int count)
@@ -361,10 +364,35 @@ void StringGrid::setCurrentRow(int row)
         selectionModel()->clear();
         return;
     }
-    const int column = qMax(currentIndex().column(), 0);
-    selectionModel()->setCurrentIndex(m_model->index(row - 1, column),
-                                      QItemSelectionModel::ClearAndSelect
-                                          | QItemSelectionModel::Rows);
+    if (currentIndex().isValid())
+        m_column = currentIndex().column();
+    const QModelIndex cell = m_model->index(row - 1, m_column);
+    const auto rowSelected = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    if (hasFocus())
+        selectionModel()->setCurrentIndex(cell, rowSelected);
+    else
+        selectionModel()->select(cell, rowSelected);
+}
+
+// A screen reader takes the current cell for the focused one, and the view
+// marks it: once the focus has gone, only the selected row stays.
+void StringGrid::focusOutEvent(QFocusEvent *event)
+{
+    if (currentIndex().isValid()) {
+        m_column = currentIndex().column();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QTableView::focusOutEvent(event);
+}
+
+// Before the view's own handler, which would make the first cell current.
+void StringGrid::focusInEvent(QFocusEvent *event)
+{
+    const int row = Row();
+    if (!currentIndex().isValid() && row > 0)
+        selectionModel()->setCurrentIndex(m_model->index(row - 1, m_column),
+                                          QItemSelectionModel::NoUpdate);
+    QTableView::focusInEvent(event);
 }
 
 void StringGrid::keepCurrentRow(int row)

@@ -15,6 +15,8 @@ class StringGridModel;
 // are moved by dragging a file row's number onto another file row. The arrow keys move
 // within the grid and Tab leaves it; the menu key and Shift+F10 open the popup menu.
 // A cell too narrow for its text shows it cut in the middle, the whole in its tooltip.
+// Only while the grid has the focus has it a current cell; without, the current row
+// is the selected one.
 class StringGrid : public QTableView {
     Q_OBJECT
 
@@ -68,6 +70,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Qt::Alignment cellAlignment(int row, int col) const;
@@ -86,4 +90,6 @@ private:
     QMenu *m_popupMenu = nullptr;
     // While the number column is sized: pointer x minus the column's width.
     std::optional<int> m_sizingOffset;
+    // The current cell's column, kept while the grid has no current cell.
+    int m_column = 0;
 };

@@ -12,6 +12,7 @@
 #include "ufrmMain/WindowPlacement.h"
 #include "words/WindowWords.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,6 +91,9 @@ void TfrmMain::createControls()
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setWidget(m_client);
+    // Scrolling follows the focus; the area itself is no stop of the Tab
+    // round, where it would stand unseen and unnamed.
+    scroller->setFocusPolicy(Qt::NoFocus);
     setCentralWidget(scroller);
     m_client->installEventFilter(this);
 
@@ -194,6 +198,12 @@ void TfrmMain::createControls()
     btnBrowse->setAccessibleName(QStringLiteral("选择保存目录"));
     sg->setAccessibleName(QStringLiteral("文件列表"));
     cbbFileType->setAccessibleName(QStringLiteral("文件类型"));
+    prgMerge->setAccessibleName(QStringLiteral("合并进度"));
+    // Qt's bar tells a screen reader nothing of its moves.
+    connect(prgMerge, &QProgressBar::valueChanged, this, [this](int value) {
+        QAccessibleValueChangeEvent moved(prgMerge, value);
+        QAccessible::updateAccessibility(&moved);
+    });
 
     // Enter in a box or a check box presses the merge button, as the default
     // button of a dialog would; a main window has no default button of its own.
@@ -284,8 +294,11 @@ void TfrmMain::setVisible(bool visible)
         FormShow();
     }
     QMainWindow::setVisible(visible);
-    if (first)
+    if (first) {
         placeOnDesktop();
+        // Focus starts where the Tab round starts.
+        chkKeepOnTop->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 // The designed size is the client area's, below the menu bar, whose height

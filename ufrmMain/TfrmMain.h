@@ -104,6 +104,7 @@ private:
     void edtOutputFolderChange();
     void btnBrowseClick();
     void applyStayOnTop(bool onTop);
+    void noteOptionSaved(bool saved);
 
     // merge
     void btnMergeClick();
@@ -115,6 +116,8 @@ private:
     TfrmMainSeams m_seams;
     bool m_shown = false;
     bool m_merging = false;
+    // Whether the status line has said that the options cannot be saved.
+    bool m_toldOptionsUnsaved = false;
     // Asked to stop by the merge button and Esc during a run, and when the
     // window closes during one.
     std::stop_source m_runStop;

@@ -2,8 +2,11 @@
 // with the options as the controls hold them at each moment.
 #include "ufrmMain/TfrmMain.h"
 
+#include "controls/Skin.h"
 #include "controls/StringGrid.h"
+#include "merge/base/Exceptions.h"
 #include "merge/base/RunControl.h"
+#include "merge/disk/FileReading.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
@@ -11,6 +14,7 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
+#include "ufrmMain/RunProgress.h"
 #include "words/MergeWords.h"
 #include "words/WindowWords.h"
 
@@ -71,6 +75,23 @@ private:
     const QComboBox *m_outputExtension;
 };
 
+// The listed files that a run passed over, as it does a name that is no
+// longer there or names a folder, by their paths in list order.
+QStringList passedOver(const QList<FileRow> &rows)
+{
+    QStringList paths;
+    for (const FileRow &row : rows) {
+        const QString path = row.path();
+        try {
+            if (!isFileToMerge(path))
+                paths.append(path);
+        } catch (const Exception &) {
+            // Unreachable, not missing: a run meeting it fails and says so.
+        }
+    }
+    return paths;
+}
+
 } // namespace
 
 void TfrmMain::btnMergeClick()
@@ -117,22 +138,25 @@ void TfrmMain::MergeFiles()
     RunControl control{[] { QCoreApplication::processEvents(); }, m_runStop.get_token()};
     // A failed run leaves the status line as it found it.
     const QString statusBefore = lblMsg->text();
-    control.report = [this](RunPhase phase, qint64 done, qint64 total) {
+    const QString tipBefore = lblMsg->toolTip();
+    // One bar over the whole run, which never goes back: a phase that cannot
+    // say how far it is, or files read a second time, leave it where it is.
+    const auto show = [this, &options](RunPhase phase, qint64 done, qint64 total) {
         lblMsg->setText(mergePhaseText(phase));
-        // A phase that cannot say how far it is shows a busy bar.
-        prgMerge->setRange(0, total > 0 ? kProgressSteps : 0);
-        prgMerge->setValue(total > 0 ? int(double(done) / double(total) * kProgressSteps) : 0);
+        const int value =
+            int(runShare(phase, done, total, options.removeDuplicates()) * kProgressSteps);
+        prgMerge->setValue(std::max(prgMerge->value(), value));
     };
+    control.report = show;
     MergeRun run(options);
     run.setControl(std::move(control));
-    run.setProgress([this](const MergeProgress &progress) {
+    const QList<FileRow> listed = rows;
+    run.setProgress([&show](const MergeProgress &progress) {
         // Bytes, and each file as one more, so that a list of empty files
         // moves the bar too.
-        const double total = double(progress.fileCount) + double(progress.totalBytes);
-        const double done =
-            double(progress.filesDone) + double(std::min(progress.bytesRead, progress.totalBytes));
-        prgMerge->setRange(0, kProgressSteps);
-        prgMerge->setValue(total > 0 ? int(done / total * kProgressSteps) : 0);
+        show(RunPhase::Reading,
+             progress.filesDone + std::min(progress.bytesRead, progress.totalBytes),
+             progress.fileCount + progress.totalBytes);
     });
     run.setErrorHandler(m_seams.showErrorBox);
     QList<FileEncoding> detected;
@@ -157,23 +181,38 @@ void TfrmMain::MergeFiles()
 
     m_merging = true;
     btnMerge->setText(mergeStopCaption());
+    btnMerge->setIcon(Skin::stopPicture());
+    // From its first moment the run says so: the last run's words are gone.
+    lblMsg->setText(mergePhaseText(RunPhase::Reading));
+    lblMsg->setToolTip(QString());
+    prgMerge->setRange(0, kProgressSteps);
     prgMerge->setValue(0);
     prgMerge->show();
     const MergeResult result = run.run(std::move(rows));
     prgMerge->hide();
     btnMerge->setText(mergeCaption());
+    btnMerge->setIcon(Skin::mergePicture());
     m_merging = false;
     // A failure was shown in the error box.
     switch (result.outcome) {
-    case RunOutcome::Done:
-        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected));
-        lblMsg->setToolTip(detected.isEmpty() ? QString() : inputEncodingsText(detected));
+    case RunOutcome::Done: {
+        const QStringList missing = passedOver(listed);
+        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected)
+                        + missingFilesText(missing.size()));
+        QStringList tips;
+        if (!missing.isEmpty())
+            tips.append(missingFilesTip(missing));
+        if (!detected.isEmpty())
+            tips.append(inputEncodingsText(detected));
+        lblMsg->setToolTip(tips.join(QStringLiteral("\n\n")));
         break;
+    }
     case RunOutcome::Stopped:
         lblMsg->setText(mergeStoppedText());
         break;
     case RunOutcome::Failed:
         lblMsg->setText(statusBefore);
+        lblMsg->setToolTip(tipBefore);
         break;
     }
 }

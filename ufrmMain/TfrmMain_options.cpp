@@ -4,9 +4,12 @@
 
 #include "IniHelper/SettingsKeys.h"
 #include "merge/run/MergeCommand.h"
+#include "words/WindowWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 
 // Sets the controls as a user would, so their handlers run and save; the
@@ -27,7 +30,7 @@ void TfrmMain::LoadOptions()
 void TfrmMain::chkKeepOnTopClick()
 {
     applyStayOnTop(chkKeepOnTop->isChecked());
-    m_settings.write(SettingsKeys::KeepOnTop, chkKeepOnTop->isChecked());
+    noteOptionSaved(m_settings.write(SettingsKeys::KeepOnTop, chkKeepOnTop->isChecked()));
 }
 
 // The name and blank-line options exclude duplicate removal and the other way
@@ -36,35 +39,35 @@ void TfrmMain::chkKeepOnTopClick()
 void TfrmMain::chkAddFileNameClick()
 {
     chkDeleteRepeat->setChecked(false);
-    m_settings.write(SettingsKeys::AddFileName, chkAddFileName->isChecked());
+    noteOptionSaved(m_settings.write(SettingsKeys::AddFileName, chkAddFileName->isChecked()));
 }
 
 void TfrmMain::chkAddBlankLineClick()
 {
     chkDeleteRepeat->setChecked(false);
-    m_settings.write(SettingsKeys::AddBlankLine, chkAddBlankLine->isChecked());
+    noteOptionSaved(m_settings.write(SettingsKeys::AddBlankLine, chkAddBlankLine->isChecked()));
 }
 
 void TfrmMain::chkDeleteRepeatClick()
 {
     chkAddFileName->setChecked(false);
     chkAddBlankLine->setChecked(false);
-    m_settings.write(SettingsKeys::DeleteRepeat, chkDeleteRepeat->isChecked());
+    noteOptionSaved(m_settings.write(SettingsKeys::DeleteRepeat, chkDeleteRepeat->isChecked()));
 }
 
 void TfrmMain::chkEncodeChange()
 {
-    m_settings.write(SettingsKeys::Encoding, chkEncode->currentIndex());
+    noteOptionSaved(m_settings.write(SettingsKeys::Encoding, chkEncode->currentIndex()));
 }
 
 void TfrmMain::chkAutoDetectClick()
 {
-    m_settings.write(SettingsKeys::AutoDetect, chkAutoDetect->isChecked());
+    noteOptionSaved(m_settings.write(SettingsKeys::AutoDetect, chkAutoDetect->isChecked()));
 }
 
 void TfrmMain::edtOutputFolderChange()
 {
-    m_settings.write(SettingsKeys::LastFolder, edtOutputFolder->text());
+    noteOptionSaved(m_settings.write(SettingsKeys::LastFolder, edtOutputFolder->text()));
 }
 
 // The chooser must not hide behind a topmost main window, so stay-on-top is
@@ -84,7 +87,7 @@ void TfrmMain::btnBrowseClick()
             folder.remove(doubled, 1);
         edtOutputFolder->setText(folder);
     }
-    m_settings.write(SettingsKeys::LastFolder, edtOutputFolder->text());
+    noteOptionSaved(m_settings.write(SettingsKeys::LastFolder, edtOutputFolder->text()));
 
     if (wasOnTop)
         chkKeepOnTop->setChecked(true);
@@ -105,4 +108,14 @@ void TfrmMain::applyStayOnTop(bool onTop)
         setWindowState(state);
         show();
     }
+}
+
+// Options are saved silently, as always; but a settings file that cannot be
+// written is said once, at the first write that fails, with where it is.
+void TfrmMain::noteOptionSaved(bool saved)
+{
+    if (saved || m_toldOptionsUnsaved)
+        return;
+    m_toldOptionsUnsaved = true;
+    lblMsg->setText(optionsNotSavedText(QDir::toNativeSeparators(m_settings.path())));
 }

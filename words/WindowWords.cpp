@@ -70,3 +70,28 @@ QString inputEncodingsText(const QList<FileEncoding> &files)
         lines.append(name + QStringLiteral("：") + encoding);
     return lines.join(u'\n');
 }
+
+QString handOverGaveUpText(int seconds)
+{
+    return QStringLiteral("txtmerge: 已打开的窗口 %1 秒内没有应答，文件在新窗口中打开。\n"
+                          "txtmerge: the open window did not answer within %1 s; the files open "
+                          "in a new window.\n")
+        .arg(seconds);
+}
+
+QString optionsNotSavedText(const QString &path)
+{
+    return QStringLiteral("提示: 选项无法保存，设置文件 %1 不能写入。").arg(path);
+}
+
+QString missingFilesText(qsizetype count)
+{
+    if (count == 0)
+        return {};
+    return QStringLiteral("列表中有 %1 个文件不存在，已跳过。").arg(count);
+}
+
+QString missingFilesTip(const QStringList &paths)
+{
+    return (QStringList{QStringLiteral("不存在而跳过的文件：")} + paths).join(u'\n');
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -38,3 +39,18 @@ QString undetectedEncodingsText(const QList<FileEncoding> &undetected);
 
 // The status line's tooltip after such a run: one line per file read.
 QString inputEncodingsText(const QList<FileEncoding> &files);
+
+// Printed by a later start whose files the open window did not take in time
+// (it took them too late or not at all): they open in a window of their own.
+QString handOverGaveUpText(int seconds);
+
+// The status line, once, when the options could not be saved to the
+// settings file at path.
+QString optionsNotSavedText(const QString &path);
+
+// Appended to the status line after a run that passed over listed files no
+// longer there (or folders): how many; empty when there are none.
+QString missingFilesText(qsizetype count);
+
+// The status line's tooltip for them: one line per path.
+QString missingFilesTip(const QStringList &paths);

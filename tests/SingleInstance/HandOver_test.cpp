@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include <cstring>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -163,7 +167,8 @@ TEST_F(HandOverTest, filesAreNotHandedToAListenerOfAnotherUser)
     }
 
     SingleInstance later(QFile::decodeName(path));
-    EXPECT_FALSE(later.handOver({QUrl::fromLocalFile(QStringLiteral("/secret/a.txt"))}));
+    EXPECT_EQ(later.handOver({QUrl::fromLocalFile(QStringLiteral("/secret/a.txt"))}),
+              SingleInstance::HandOver::NoListener);
     int status = 0;
     ::kill(child, SIGTERM);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -176,6 +181,81 @@ TEST_F(HandOverTest, anUnknownOptionEndsTheStartWithTwo)
     ASSERT_TRUE(m_instance.listen());
     EXPECT_EQ(secondStart({"--bogus", "a.txt"}), 2);
     EXPECT_TRUE(m_handOvers.isEmpty());
+}
+
+// Whatever else lies at the socket's path stays as it is: only a socket
+// that nobody answers on is removed.
+TEST_F(HandOverTest, aFileOfAnotherKindAtTheSocketsPathIsLeftAlone)
+{
+    const QByteArray path = QFile::encodeName(socketName());
+    const QByteArray elsewhere = m_dir.bytesOf("elsewhere.txt");
+    const std::pair<const char *, std::function<bool()>> kinds[] = {
+        {"a file",
+         [&] { return ::close(::open(path.constData(), O_WRONLY | O_CREAT, 0600)) == 0; }},
+        {"a folder", [&] { return ::mkdir(path.constData(), 0700) == 0; }},
+        {"a link", [&] { return ::symlink(elsewhere.constData(), path.constData()) == 0; }},
+        {"a pipe", [&] { return ::mkfifo(path.constData(), 0600) == 0; }},
+    };
+    writeRawFile(elsewhere, "kept");
+    for (const auto &[label, make] : kinds) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.constData(), &before), 0);
+        SingleInstance instance(socketName());
+        EXPECT_FALSE(instance.listen());
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        ASSERT_EQ(::remove(path.constData()), 0);
+    }
+    EXPECT_EQ(readRawFile(elsewhere), QByteArray("kept"));
+}
+
+// A start that gave up waiting opens the files itself: the window it gave
+// up on must not take them too when it wakes. Whether a later hand-over
+// came in shows that the first was dealt with.
+TEST_F(HandOverTest, filesAreTakenOnlyWhileTheSenderStillWaits)
+{
+    ASSERT_TRUE(m_instance.listen());
+    // This thread serves no events while the sender waits.
+    SingleInstance::HandOver given = SingleInstance::HandOver::Taken;
+    std::thread sender([&] {
+        SingleInstance later(socketName());
+        given = later.handOver({QUrl::fromLocalFile(QStringLiteral("/given/up.txt"))}, 200);
+    });
+    sender.join();
+    EXPECT_EQ(given, SingleInstance::HandOver::GaveUp);
+
+    ASSERT_EQ(secondStart({"/b.txt"}), 0);
+    EXPECT_EQ(m_handOvers, QList<QList<QByteArray>>{QList<QByteArray>{"/b.txt"}});
+}
+
+// The real program, given up on after its 5 s, says so and opens the files
+// in a window of its own.
+TEST_F(HandOverTest, aStartThatGaveUpSaysSo)
+{
+    ASSERT_TRUE(m_instance.listen());
+    int errors[2];
+    ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+    const pid_t start = startSecondStart({"/a.txt"}, m_dir.path(), socketName(), errors[1]);
+    ::close(errors[1]);
+    ASSERT_GT(start, 0);
+    // Read without serving events: the window here does not answer.
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t got;
+         !said.contains("did not answer") && (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, got);
+    ::close(errors[0]);
+    ::kill(start, SIGTERM);
+    ::waitpid(start, nullptr, 0);
+    EXPECT_TRUE(said.contains("txtmerge: 已打开的窗口 5 秒内没有应答，文件在新窗口中打开。\n"))
+        << said.constData();
+
+    ASSERT_EQ(secondStart({"/b.txt"}), 0);
+    EXPECT_EQ(m_handOvers, QList<QList<QByteArray>>{QList<QByteArray>{"/b.txt"}});
 }
 
 } // namespace

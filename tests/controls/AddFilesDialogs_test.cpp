@@ -1,12 +1,19 @@
 #include "controls/AddFilesDialogs.h"
+#include "controls/QtTranslations.h"
 
 #include "support/QtPrinters.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <functional>
@@ -91,6 +98,52 @@ TEST_F(AddFilesDialogsTest, cancellingGivesNothing)
     EXPECT_EQ(ChooseTextFiles(&owner), QStringList());
     whenTheDialogOpens([](QFileDialog *dialog) { dialog->reject(); });
     EXPECT_EQ(ChooseFolderToAdd(&owner, QStringLiteral("添加文件夹")), QString());
+}
+
+// In the window's language, a folder in a chooser's list is a 文件夹, not
+// a "Folder" left in English among Chinese words, and its date is shown
+// whole.
+TEST_F(AddFilesDialogsTest, choosersNameAFoldersKindInChineseAndShowItsDateWhole)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    if (!installQtTranslations())
+        GTEST_SKIP() << "Qt's Chinese catalogue (qt6-translations-l10n) is not installed";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const std::pair<const char *, std::function<void()>> choosers[] = {
+        {"files", [this] { ChooseTextFiles(&owner); }},
+        {"folder", [this] { ChooseFolderToAdd(&owner, QStringLiteral("添加文件夹")); }},
+    };
+    for (const auto &[label, choose] : choosers) {
+        SCOPED_TRACE(label);
+        QString kind;
+        whenTheDialogOpens([&](QFileDialog *dialog) {
+            dialog->setDirectory(dir.path());
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            const auto subKind = [view] {
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex name = view->model()->index(row, 0, root);
+                    if (name.data().toString() == QStringLiteral("sub"))
+                        return view->model()->index(row, 2, root).data().toString();
+                }
+                return QString();
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !subKind().isEmpty(); }));
+            kind = subKind();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                const QString date = view->model()->index(row, 3, root).data().toString();
+                EXPECT_LE(view->fontMetrics().horizontalAdvance(date),
+                          view->header()->sectionSize(3))
+                    << date.toStdString();
+            }
+            dialog->reject();
+        });
+        choose();
+        EXPECT_EQ(kind, QStringLiteral("文件夹"));
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QMap>
 #include <QTest>
 #include <QUrl>
@@ -105,6 +107,18 @@ TEST_F(Accessibility, dropDownsTellTheirChoiceAsTheirValueAndOpenTheirList)
     EXPECT_EQ(valueOf.value(QStringLiteral("chkEncode")), QStringLiteral("ANSI"));
     EXPECT_EQ(valueOf.value(QStringLiteral("cbbFileType")), QStringLiteral(".txt"));
 
+    // Over the bus a closed drop-down's choice travels as its text.
+    auto *encoding = window.findChild<QComboBox *>(QStringLiteral("chkEncode"));
+    encoding->setFocus();
+    while (encoding->currentText() != QStringLiteral("UTF-8"))
+        QTest::keyClick(encoding, Qt::Key_Down);
+    QAccessibleInterface *encodingNode = QAccessible::queryAccessibleInterface(encoding);
+    QAccessibleTextInterface *text = encodingNode->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("UTF-8"));
+    EXPECT_EQ(encodingNode->text(QAccessible::Value), QStringLiteral("UTF-8"));
+    EXPECT_EQ(encodingNode->text(QAccessible::Name), QStringLiteral("编码："));
+
     auto *box = window.findChild<QWidget *>(QStringLiteral("cbbFileType"));
     QAccessibleInterface *dropDown = QAccessible::queryAccessibleInterface(box);
     ASSERT_NE(dropDown, nullptr);
@@ -117,31 +131,69 @@ TEST_F(Accessibility, dropDownsTellTheirChoiceAsTheirValueAndOpenTheirList)
     QApplication::activePopupWidget()->close();
 }
 
-TEST_F(Accessibility, tabReachesEveryControlInTheDesignedOrderAndLeavesTheList)
+// Focus starts on the first control, and Tab goes round the designed order
+// and nothing else: every stop shown and named.
+TEST_F(Accessibility, tabGoesRoundExactlyTheDesignedOrderFromTheFirstControl)
 {
     auto *sg = window.findChild<StringGrid *>(QStringLiteral("sg"));
     sg->appendRows({{QStringLiteral("1"), QStringLiteral("a.txt")},
                     {QStringLiteral("2"), QStringLiteral("b.txt")}});
     QWidget *first = window.findChild<QWidget *>(QStringLiteral("chkKeepOnTop"));
-    first->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), first)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("none"));
     QStringList reached;
     for (int i = 0; i < 30 && (reached.isEmpty() || QApplication::focusWidget() != first); ++i) {
-        reached << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *stop = QApplication::focusWidget();
+        reached << stop->objectName();
+        EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(stop);
+        EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
+            << stop->objectName().toStdString();
+        QTest::keyClick(stop, Qt::Key_Tab);
     }
     const QStringList designed = {
         QStringLiteral("chkKeepOnTop"),    QStringLiteral("sg"),
         QStringLiteral("chkAddFileName"),  QStringLiteral("chkAddBlankLine"),
         QStringLiteral("chkDeleteRepeat"), QStringLiteral("chkEncode"),
-        QStringLiteral("edtOutputFolder"), QStringLiteral("btnBrowse"),
-        QStringLiteral("edtOutputName"),   QStringLiteral("cbbFileType"),
-        QStringLiteral("btnMerge")};
-    QStringList designedReached;
-    for (const QString &name : std::as_const(reached))
-        if (designed.contains(name))
-            designedReached << name;
-    EXPECT_EQ(designedReached, designed) << reached.join(QLatin1Char(' ')).toStdString();
+        QStringLiteral("chkAutoDetect"),   QStringLiteral("edtOutputFolder"),
+        QStringLiteral("btnBrowse"),       QStringLiteral("edtOutputName"),
+        QStringLiteral("cbbFileType"),     QStringLiteral("btnMerge")};
+    EXPECT_EQ(reached, designed) << reached.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+// A screen reader takes the list's current cell for the focused control:
+// there is one only while the list has the focus, and the selected row stays.
+TEST_F(Accessibility, theListsCurrentCellIsFocusedOnlyWhileTheListHasTheFocus)
+{
+    auto *sg = window.findChild<StringGrid *>(QStringLiteral("sg"));
+    sg->appendRows({{QStringLiteral("1"), QStringLiteral("a.txt")},
+                    {QStringLiteral("2"), QStringLiteral("b.txt")}});
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(sg)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto focusedCells = [table] {
+        int focused = 0;
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                focused += table->cellAt(row, column)->state().focused ? 1 : 0;
+        return focused;
+    };
+    EXPECT_EQ(focusedCells(), 0);
+    QTest::keyClick(window.findChild<QWidget *>(QStringLiteral("chkKeepOnTop")), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sg);
+    QTest::keyClick(sg, Qt::Key_Down);
+    EXPECT_EQ(focusedCells(), 1);
+    EXPECT_EQ(sg->Row(), 2);
+    QTest::keyClick(sg, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), sg);
+    EXPECT_EQ(focusedCells(), 0);
+    EXPECT_EQ(sg->Row(), 2);
+    EXPECT_TRUE(table->isRowSelected(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), sg);
+    EXPECT_EQ(focusedCells(), 1);
+    EXPECT_TRUE(table->cellAt(1, 0)->state().focused);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "support/QtPrinters.h"
 #include "support/SecondStart.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +33,19 @@ protected:
         QObject::connect(&instance, &SingleInstance::filesHandedOver, window.get(),
                          &TfrmMain::takeHandedFiles, Qt::QueuedConnection);
         ASSERT_TRUE(instance.listen());
+    }
+
+    // Adding files opens a real modal dialog, which the test answers.
+    TfrmMainSeams seams() override
+    {
+        TfrmMainSeams seams = ShownWindowTest::seams();
+        seams.chooseTextFiles = [](QWidget *owner) {
+            QDialog dialog(owner);
+            dialog.setObjectName(QStringLiteral("addFilesDialog"));
+            dialog.exec();
+            return QStringList();
+        };
+        return seams;
     }
 
     SingleInstance instance{dir.filePath(QStringLiteral("instance"))};
@@ -64,6 +80,39 @@ TEST_F(HandedFilesTest, aMinimizedWindowComesBackAndKeepsItsList)
     EXPECT_EQ(column(1), QStringList{QStringLiteral("a.txt")});
     // Nothing handed over is no drop: the status line stays.
     EXPECT_EQ(lblMsg->text(), QStringLiteral("提示:"));
+}
+
+// The window waits for its dialog: a later start brings the dialog forward,
+// not the window it belongs to, which would hide it while taking no clicks.
+TEST_F(HandedFilesTest, aLaterStartWhileADialogIsOpenBringsTheDialogForward)
+{
+    file(QStringLiteral("a.txt"), 0);
+    // Names only: the dialog is gone when the test looks.
+    QString dialog;
+    QString activeAfter;
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            dialog = modal->objectName();
+            // Whatever is found, the dialog closes, so that the test goes on.
+            const auto closeDialog = qScopeGuard([modal] { modal->close(); });
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            ASSERT_EQ(
+                runSecondStart({"a.txt"}, dir.path(), dir.filePath(QStringLiteral("instance"))), 0);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return sg->RowCount() == 2; }));
+            QCoreApplication::processEvents();
+            if (QWidget *active = QApplication::activeWindow())
+                activeAfter = active->objectName();
+        },
+        Qt::QueuedConnection);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+
+    EXPECT_EQ(dialog, QStringLiteral("addFilesDialog"));
+    EXPECT_EQ(activeAfter, dialog);
+    EXPECT_EQ(column(1), QStringList{QStringLiteral("a.txt")});
 }
 
 } // namespace

@@ -160,3 +160,35 @@ TEST(MergeTexts, successTextCarriesTheTimeOfDay)
     EXPECT_TRUE(pattern.match(mergeSucceededText()).hasMatch())
         << mergeSucceededText().toStdString();
 }
+
+namespace {
+
+// Files listed but gone (or folders by now) are passed over, as always; the
+// status line counts them and its tooltip names them.
+TEST_F(MergeButton, filesNoLongerThereAreCountedAndNamed)
+{
+    writeFile(QStringLiteral("a.txt"), "a\r\n");
+    writeFile(QStringLiteral("b.txt"), "b\r\n");
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("folder.txt")));
+    list({QStringLiteral("a.txt"), QStringLiteral("gone.txt"), QStringLiteral("folder.txt"),
+          QStringLiteral("b.txt")});
+    pressMerge();
+
+    EXPECT_EQ(readAll(folder + QStringLiteral("all.txt")), QByteArray("a\r\nb\r\n"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（"))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral("）！列表中有 2 个文件不存在，已跳过。")))
+        << status().toStdString();
+    EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(), QStringLiteral("不存在而跳过的文件：\n")
+                                                        + folder + QStringLiteral("gone.txt\n")
+                                                        + folder + QStringLiteral("folder.txt"));
+
+    // A run with all its files there says nothing of them.
+    QFile::remove(folder + QStringLiteral("all.txt"));
+    control<StringGrid>("sg")->setRowCount(1);
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    pressMerge();
+    EXPECT_TRUE(status().endsWith(QStringLiteral("）！"))) << status().toStdString();
+    EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().isEmpty());
+}
+
+} // namespace

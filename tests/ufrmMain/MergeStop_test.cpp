@@ -7,6 +7,8 @@
 #include "MergeButtonTest.h"
 #include "support/QtPrinters.h"
 
+#include <QAccessible>
+#include <QImage>
 #include <QProgressBar>
 
 namespace {
@@ -143,6 +145,93 @@ TEST_F(MergeButton, progressBarMovesByBytesNotOnlyByFiles)
     // One of 1,001 bytes and one of two files merged: far less than half.
     EXPECT_GT(seen[1], 0.0);
     EXPECT_LT(seen[1], 0.01);
+}
+
+} // namespace
+
+namespace {
+
+// The status line and the button each time the run lets the window work.
+struct RunSight {
+    QString status;
+    bool stopPicture = false;
+    double bar = 0;
+};
+
+TEST_F(MergeButton, aRunSaysSoFromItsStartAndItsBarNeverGoesBack)
+{
+    writeFile(QStringLiteral("a.txt"), "b\r\na\r\n");
+    writeFile(QStringLiteral("b.txt"), QByteArray(4000, 'a') + "\r\n");
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    control<QLabel>("lblMsg")->setText(QStringLiteral("提示: 合并成功（10:00:00）！"));
+    control<QLabel>("lblMsg")->setToolTip(QStringLiteral("a.txt：GBK"));
+    control<QCheckBox>("chkDeleteRepeat")->setChecked(true);
+    auto *button = control<QPushButton>("btnMerge");
+    auto *bar = control<QProgressBar>("prgMerge");
+    const QImage mergeImage = button->icon().pixmap(48).toImage();
+    QList<RunSight> seen;
+    std::function<void()> watch = [&] {
+        if (button->text() != QStringLiteral("停止合并"))
+            return;
+        seen.append({status(), button->icon().pixmap(48).toImage() != mergeImage,
+                     double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum())});
+        EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().isEmpty());
+        duringTheRun(watch);
+    };
+    duringTheRun(watch);
+    pressMerge();
+    QCoreApplication::processEvents();
+
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first().status, QStringLiteral("提示: 正在读取文件…"));
+    QStringList statuses;
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        statuses << seen[i].status;
+        EXPECT_TRUE(seen[i].stopPicture) << i;
+        if (i > 0) {
+            EXPECT_GE(seen[i].bar, seen[i - 1].bar) << i;
+        }
+    }
+    EXPECT_TRUE(statuses.contains(QStringLiteral("提示: 正在清除重复行…")))
+        << statuses.join(u'|').toStdString();
+    // Reading both files fills only the reading's part of the bar.
+    EXPECT_LE(seen.last().bar, 0.8);
+    EXPECT_EQ(button->icon().pixmap(48).toImage(), mergeImage);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（")));
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader hears of the run's bar: its name, and each move.
+TEST_F(MergeButton, theProgressBarIsNamedAndTellsEachMove)
+{
+    writeFile(QStringLiteral("a.txt"), "a\r\n");
+    writeFile(QStringLiteral("b.txt"), QByteArray(1000, 'b'));
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    auto *bar = control<QProgressBar>("prgMerge");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name),
+              QStringLiteral("合并进度"));
+    // Qt hands events on only while a screen reader listens, which needs a
+    // platform with an accessibility bus.
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no screen reader listens on this platform, so Qt sends no events";
+    static QList<int> told;
+    static QObject *watched = nullptr;
+    told.clear();
+    watched = bar;
+    const QAccessible::UpdateHandler before =
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (event->type() == QAccessible::ValueChanged && event->object() == watched)
+                told.append(static_cast<QAccessibleValueChangeEvent *>(event)->value().toInt());
+        });
+    pressMerge();
+    QAccessible::installUpdateHandler(before);
+
+    ASSERT_GE(told.size(), 2);
+    EXPECT_GT(told.last(), told.first());
 }
 
 } // namespace
