@@ -1,6 +1,4 @@
-#include "IniHelper/IniHelper.h"
-
-#include "IniHelper/SettingsStore.h"
+#include "IniHelper/SettingsLocation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -106,35 +104,4 @@ QString SettingsPath()
         folder = executable.left(executable.lastIndexOf(u'/'));
     }
     return SettingsPathFor(folder, qgetenv("XDG_CONFIG_HOME"), homeFolder());
-}
-
-// The accessors are the store on SettingsPath, asked afresh at every call.
-QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
-{
-    return SettingsStore(SettingsPath).readString(section, key, defaultValue);
-}
-
-qint32 ReadIniInteger(const QString &section, const QString &key, qint32 defaultValue)
-{
-    return SettingsStore(SettingsPath).readInteger(section, key, defaultValue);
-}
-
-bool ReadIniBool(const QString &section, const QString &key, bool defaultValue)
-{
-    return SettingsStore(SettingsPath).readBool(section, key, defaultValue);
-}
-
-bool WriteIniString(const QString &section, const QString &key, const QString &value)
-{
-    return SettingsStore(SettingsPath).writeString(section, key, value);
-}
-
-bool WriteIniInteger(const QString &section, const QString &key, qint32 value)
-{
-    return SettingsStore(SettingsPath).writeInteger(section, key, value);
-}
-
-bool WriteIniBool(const QString &section, const QString &key, bool value)
-{
-    return SettingsStore(SettingsPath).writeBool(section, key, value);
 }

@@ -2,13 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QtGlobal>
 
-// The program's settings, kept in "Config.ini" beside the executable, or in
-// the user's configuration folder where the program is installed. Each call
-// finds the file afresh, reads or writes it once and closes it again;
-// nothing is cached. No call ever reports a failure to the user: a read that
-// fails gives the fixed value named below, a write that fails gives false.
+// Where the program's settings file lives: "Config.ini" beside the
+// executable, or in the user's configuration folder where the program is
+// installed. The window's SettingsStore asks SettingsPath at every call, so a
+// file or a folder that appears between two calls is seen at the next.
 
 // SettingsPathFor for the running executable's folder and this process's
 // XDG_CONFIG_HOME and HOME (the account's home folder when HOME is unset);
@@ -34,21 +32,3 @@ bool MakeSettingsFolder(const QString &settingsPath);
 // The folder part of executablePath (up to its last "/") followed by
 // "Config.ini".
 QString SettingsPathBeside(const QString &executablePath);
-
-// The six accessors: a SettingsStore on SettingsPath, which each call asks
-// afresh, with its contracts.
-//
-// The stored text, or defaultValue; an empty text after a failure.
-QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
-// The stored number, or defaultValue; -1 after a failure.
-qint32 ReadIniInteger(const QString &section, const QString &key, qint32 defaultValue);
-// True for a stored number other than 0, false for 0, else defaultValue;
-// false after a failure.
-bool ReadIniBool(const QString &section, const QString &key, bool defaultValue);
-
-// True once the value is stored.
-bool WriteIniString(const QString &section, const QString &key, const QString &value);
-// Stored as decimal text, "-" in front of a negative number.
-bool WriteIniInteger(const QString &section, const QString &key, qint32 value);
-// Stored as "1" or "0".
-bool WriteIniBool(const QString &section, const QString &key, bool value);
