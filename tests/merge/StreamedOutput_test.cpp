@@ -1,5 +1,6 @@
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -9,16 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <stop_token>
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 // A stop asked for while a big file is being appended ends the append
 // between two pieces; without a commit the old output stays, and no
@@ -51,7 +42,7 @@ TEST(StreamedOutputTest, stopEndsABigFilePartWayAndTheOldOutputStays)
         StreamedOutput output(path, codec, stop.get_token());
         EXPECT_FALSE(output.appendFile(c.bytes));
     }
-    EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("all.txt")});
 }
@@ -76,6 +67,6 @@ TEST(StreamedOutputTest, fileReadWithAnotherCodecIsConvertedIntoTheOutputs)
         EXPECT_TRUE(output.appendFile(QByteArray("b\n"), utf8));
         output.commit();
     }
-    EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF"
-                                         "a\r\n\xE4\xB8\xAD\r\nb\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF"
+                                        "a\r\n\xE4\xB8\xAD\r\nb\r\n"));
 }
