@@ -3,9 +3,9 @@
 
 #include "MergeRunTest.h"
 
+#include "merge/base/Exceptions.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
-#include "merge/text/Exceptions.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
