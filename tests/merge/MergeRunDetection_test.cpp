@@ -2,16 +2,11 @@
 
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
+#include "support/Encoded.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
-
-QByteArray encoded(int codePage, const QString &text, bool mark = false)
-{
-    const Codec &codec = Codec::forCodePage(codePage);
-    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
-}
 
 const QString kFirst = QStringLiteral("第一章\r\n少年回来了。\r\n");
 const QString kSecond = QStringLiteral("第二章\n“你知道吗？”\n");

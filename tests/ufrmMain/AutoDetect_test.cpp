@@ -3,6 +3,7 @@
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "merge/text/Codec.h"
+#include "support/Encoded.h"
 #include "support/Files.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironment.h"
@@ -25,12 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray encoded(int codePage, const QString &text, bool mark = false)
-{
-    const Codec &codec = Codec::forCodePage(codePage);
-    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
-}
 
 // The merge button's window on a Chinese system ("ANSI" is GBK), the files
 // dropped on it as a file manager does.
