@@ -15,7 +15,10 @@ class Codec;
 class LineList;
 class MergeOptions;
 class StreamedOutput;
+class TurnAnswers;
+class TurnSink;
 struct DetectedEncoding;
+struct OutputAnswers;
 
 struct MergeProgress {
     qsizetype filesDone = 0;
@@ -75,27 +78,22 @@ public:
     MergeResult run(QList<FileRow> rows, LineList &mergedLines);
 
 private:
-    struct FileAnswers;
-    class TurnAnswers;
-
     MergeResult guarded(const std::function<RunOutcome()> &work);
     OutputTarget outputTarget() const;
-    MergeProgress startProgress(const QList<FileRow> &rows, QList<qint64> &sizes);
+    OutputAnswers outputAnswers() const;
+    MergeProgress startProgress(const QList<FileRow> &rows);
     // The run's control, whose pump also reports progress with what
     // readOfFile says of the file in hand: for work while pumping.
     RunControl showingProgress(const MergeProgress &progress,
                                std::function<qint64()> readOfFile) const;
-    RunOutcome mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
-    RunOutcome streamRows(const QList<FileRow> &rows);
-    RunOutcome streamInto(StreamedOutput &output, const Codec &outputCodec,
-                          const QList<FileRow> &rows, TurnAnswers &answers);
+    // The one loop over the rows: each file's turn, made once, handed to
+    // sink, the long ones while the window works; progress after each row.
+    RunOutcome eachTurn(const QList<FileRow> &rows, TurnAnswers &answers, TurnSink &sink);
+    RunOutcome collectRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
+    RunOutcome streamRows(const QList<FileRow> &rows, TurnAnswers &answers);
+    RunOutcome streamInto(StreamedOutput &output, const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
-    RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows);
-    // The codec a file is read in, by its turn's answers; the caller reports
-    // it (reportInput) on its own thread.
-    static DetectedEncoding inputCodec(QByteArrayView bytes, const FileAnswers &answer,
-                                       std::optional<bool> wellFormedUtf8 = std::nullopt);
-    void reportInput(const QString &path, const DetectedEncoding &used) const;
+    RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
 
     const MergeOptions &m_options;
     RunControl m_control;
