@@ -1,7 +1,7 @@
 #include "IniHelper/SettingsStore.h"
 
 #include "IniHelper/IniFile.h"
-#include "IniHelper/IniHelper.h"
+#include "IniHelper/SettingsLocation.h"
 
 #include <utility>
 

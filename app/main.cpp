@@ -1,6 +1,6 @@
 #include "ufrmMain/TfrmMain.h"
 
-#include "IniHelper/IniHelper.h"
+#include "IniHelper/SettingsLocation.h"
 #include "SingleInstance/SingleInstance.h"
 #include "SingleInstance/StartArguments.h"
 #include "console/LocaleText.h"

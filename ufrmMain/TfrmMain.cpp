@@ -64,11 +64,6 @@ TfrmMain::TfrmMain(SettingsStore settings, TfrmMainSeams seams, QWidget *parent)
     resize(designWidth, designHeight + menuBar()->sizeHint().height());
 }
 
-TfrmMain::~TfrmMain()
-{
-    FormDestroy();
-}
-
 void TfrmMain::createMenus()
 {
     miAngel = menuBar()->addAction(QStringLiteral("官方网站"));
@@ -330,12 +325,6 @@ void TfrmMain::FormShow()
     InitGridHeader();
     setAcceptDrops(true);
     LoadOptions();
-}
-
-void TfrmMain::FormDestroy()
-{
-    // Nothing of a merge outlives its run: the merged lines go straight to
-    // the output file.
 }
 
 // Closing while a merge runs stops it at its next checkpoint; the output it

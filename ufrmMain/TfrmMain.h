@@ -8,7 +8,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 #include <stop_token>
 
 class QAction;
@@ -42,7 +41,6 @@ class TfrmMain : public QMainWindow {
 public:
     // The options are loaded from settings and saved to it.
     explicit TfrmMain(SettingsStore settings, TfrmMainSeams seams = {}, QWidget *parent = nullptr);
-    ~TfrmMain() override;
 
     // The steps of one drop, items in drop order.
     void WMDropFiles(const QList<QUrl> &droppedItems);
@@ -67,7 +65,6 @@ private:
     void layoutControls();
     void placeOnDesktop();
     void FormShow();
-    void FormDestroy();
     void miAngelClick();
     void mniWangwangClick();
 

@@ -44,7 +44,7 @@ public:
     ControlOptions(const QCheckBox *addFileName, const QCheckBox *addBlankLine,
                    const QCheckBox *removeDuplicates, const QComboBox *encoding,
                    const QLineEdit *outputFolder, const QLineEdit *outputName,
-                   const QComboBox *outputExtension)
+                   const QComboBox *outputExtension, const QCheckBox *detectInputEncoding)
         : m_addFileName(addFileName)
         , m_addBlankLine(addBlankLine)
         , m_removeDuplicates(removeDuplicates)
@@ -52,6 +52,7 @@ public:
         , m_outputFolder(outputFolder)
         , m_outputName(outputName)
         , m_outputExtension(outputExtension)
+        , m_detectInputEncoding(detectInputEncoding)
     {
     }
     bool addFileName() const override { return m_addFileName->isChecked(); }
@@ -61,9 +62,7 @@ public:
     QString outputFolder() const override { return m_outputFolder->text(); }
     QString outputName() const override { return m_outputName->text(); }
     QString outputExtension() const override { return m_outputExtension->currentText(); }
-    bool detectInputEncoding() const override { return m_detect && m_detect->isChecked(); }
-    // Set after construction, so that the list of boxes above stays as it was.
-    const QCheckBox *m_detect = nullptr;
+    bool detectInputEncoding() const override { return m_detectInputEncoding->isChecked(); }
 
 private:
     const QCheckBox *m_addFileName;
@@ -73,6 +72,7 @@ private:
     const QLineEdit *m_outputFolder;
     const QLineEdit *m_outputName;
     const QComboBox *m_outputExtension;
+    const QCheckBox *m_detectInputEncoding;
 };
 
 // The listed files that a run passed over, as it does a name that is no
@@ -130,8 +130,7 @@ void TfrmMain::MergeFiles()
         rows.append(fileRowAt(row));
 
     ControlOptions options(chkAddFileName, chkAddBlankLine, chkDeleteRepeat, chkEncode,
-                           edtOutputFolder, edtOutputName, cbbFileType);
-    options.m_detect = chkAutoDetect;
+                           edtOutputFolder, edtOutputName, cbbFileType, chkAutoDetect);
     // A fresh stop request for every run: one asked of a run that ended
     // must not stop the next.
     m_runStop = std::stop_source();

@@ -1,4 +1,5 @@
 #include "IniHelper/IniHelper.h"
+#include "IniHelper/SettingsLocation.h"
 #include "IniTestSupport.h"
 #include "support/QtPrinters.h"
 

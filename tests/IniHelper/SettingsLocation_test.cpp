@@ -2,6 +2,7 @@
 // user's configuration folder for an installed program.
 
 #include "IniHelper/IniHelper.h"
+#include "IniHelper/SettingsLocation.h"
 #include "IniTestSupport.h"
 #include "support/QtPrinters.h"
 

@@ -1,5 +1,6 @@
 #include "CliFolder.h"
 #include "merge/text/Codec.h"
+#include "support/Encoded.h"
 #include "support/QtPrinters.h"
 
 #include <QProcess>
@@ -12,12 +13,6 @@ struct CliResult {
     int exitCode = -1;
     QString err;
 };
-
-QByteArray encoded(int codePage, const QString &text, bool mark = false)
-{
-    const Codec &codec = Codec::forCodePage(codePage);
-    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
-}
 
 const QString kFirst = QStringLiteral("第一章\r\n少年回来了。\r\n");
 const QString kSecond = QStringLiteral("第二章\r\n“你知道吗？”\r\n");

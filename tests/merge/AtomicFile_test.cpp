@@ -4,6 +4,7 @@
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"
 
@@ -22,20 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 mode_t permissionsOf(const QString &path)
 {

@@ -9,32 +9,12 @@
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const char *name)
-        : m_old(qgetenv("LC_ALL"))
-        , m_had(qEnvironmentVariableIsSet("LC_ALL"))
-    {
-        qputenv("LC_ALL", name);
-    }
-    ~LocaleScope()
-    {
-        if (m_had)
-            qputenv("LC_ALL", m_old);
-        else
-            qunsetenv("LC_ALL");
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
 
 // Chinese and Latin lines of 1 to 60 characters, about chars in all.
 QString someLines(qsizetype chars, QStringView lineBreak)

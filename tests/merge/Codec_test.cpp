@@ -2,49 +2,32 @@
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
 #include "merge/text/TextEncoder.h"
+#include "support/Files.h"
 #include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
 
-// Sets the locale variables for one test and puts the old values back.
+// The locale variables for one test, the old values put back after it.
 class ScopedEnvironment {
 public:
     ScopedEnvironment(const char *lcAll, const char *lcCtype = nullptr, const char *lang = nullptr)
+        : m_lcAll("LC_ALL", lcAll)
+        , m_lcCtype("LC_CTYPE", lcCtype)
+        , m_lang("LANG", lang)
     {
-        set("LC_ALL", lcAll);
-        set("LC_CTYPE", lcCtype);
-        set("LANG", lang);
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto &[name, value] : m_saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
     }
 
 private:
-    void set(const char *name, const char *value)
-    {
-        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                       ? std::optional<QByteArray>(qgetenv(name))
-                                       : std::nullopt);
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+    ScopedEnv m_lcAll;
+    ScopedEnv m_lcCtype;
+    ScopedEnv m_lang;
 };
 
 const char *nameOf(Encoding encoding)
@@ -68,20 +51,6 @@ QStringList toStringList(const LineList &lines)
     for (const QStringView line : lines)
         list.append(line.toString());
     return list;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // The file tests run with a Western European locale, so that "ANSI" is

@@ -8,7 +8,9 @@
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,27 +34,6 @@ void PrintTo(const Locale &locale, std::ostream *os)
     *os << locale.name;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const char *name)
-        : m_old(qgetenv("LC_ALL"))
-        , m_had(qEnvironmentVariableIsSet("LC_ALL"))
-    {
-        qputenv("LC_ALL", name);
-    }
-    ~LocaleScope()
-    {
-        if (m_had)
-            qputenv("LC_ALL", m_old);
-        else
-            qunsetenv("LC_ALL");
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
-
 class Merger {
 public:
     Merger()
@@ -66,9 +47,7 @@ public:
     void addFile(const QByteArray &bytes)
     {
         const QString name = QStringLiteral("in%1.txt").arg(m_rows.size());
-        QFile file(m_dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        writeAll(m_dir.filePath(name), bytes);
         m_rows.append({m_dir.path() + u'/', name});
     }
     void addMissingFile() { m_rows.append({m_dir.path() + u'/', QStringLiteral("gone.txt")}); }
@@ -102,8 +81,7 @@ private:
         m_settings.name = name;
         QString failure;
         EXPECT_TRUE(run(keepLines, failure)) << failure.toStdString();
-        QFile file(m_dir.filePath(name + QStringLiteral(".txt")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return readAll(m_dir.filePath(name + QStringLiteral(".txt")));
     }
 
     QTemporaryDir m_dir;

@@ -2,6 +2,8 @@
 // refuses, memory running out, the process killed while it writes, and file
 // names that a careless program would mangle or hand to a shell.
 
+#include "MergeRunTest.h"
+
 #include "merge/base/Exceptions.h"
 #include "merge/base/FilePath.h"
 #include "merge/disk/LineListFile.h"
@@ -45,52 +47,22 @@
 
 namespace {
 
-class MergeFaultTest : public ::testing::Test {
+// The run's fixture on UTF-8 output, its result as a yes or no.
+class MergeFaultTest : public MergeRunTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_settings.folder = m_dir.path();
-        m_settings.name = QStringLiteral("all");
+        MergeRunTest::SetUp();
         m_settings.textEncoding = Encoding::Utf8;
     }
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    void writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    QStringList entries() const
-    {
-        return QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
-
-    FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
-
-    // True when the run ended Done; failures land in m_errors. With kept,
-    // the run keeps every line there, as duplicate removal needs.
+    // True when the run ended Done; failures land in m_errors.
     bool merge(const QList<FileRow> &rows, LineList *kept = nullptr)
     {
-        MergeRun run(m_settings);
-        run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-        return (kept ? run.run(rows, *kept) : run.run(rows)).outcome == RunOutcome::Done;
+        return done(MergeRunTest::merge(rows, kept));
     }
 
-    RawTemporaryDir m_dir;
-    MergeSettings m_settings;
-    QStringList m_errors;
+    QStringList entries() const { return folderEntries(); }
 };
 
 QString createFailureText(const QString &path, int errorNumber)

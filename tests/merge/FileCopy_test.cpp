@@ -5,6 +5,7 @@
 #include "merge/disk/AtomicFile.h"
 #include "merge/disk/InputFile.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -22,12 +23,6 @@
 namespace {
 
 using Copy = AtomicFile::Copy;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Bytes that differ from place to place, so that a part copied from the
 // wrong place or twice shows.

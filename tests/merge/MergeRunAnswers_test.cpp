@@ -5,7 +5,9 @@
 #include "MergeRunTest.h"
 
 #include "merge/text/LineList.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDir>
 
@@ -55,8 +57,7 @@ protected:
         LineList lines;
         result.outcome = (keepingLines ? run.run(rows, lines) : run.run(rows)).outcome;
         const QString output = m_settings.folder + u'/' + m_settings.name + m_settings.extension;
-        QFile file(output);
-        result.bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        result.bytes = readAll(output);
         result.entries = folderEntries();
         for (const QString &made : result.entries) {
             if (made.startsWith(u"in"))
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(MergeRunAnswersTest, writingAsItReadsGivesTheBytesOfKeepingEveryLine)
 {
-    qputenv("LC_ALL", "en_US.UTF-8");
+    const LocaleScope locale("en_US.UTF-8");
     const QList<FileRow> rows{
         writeFile(QStringLiteral("in1.txt"), "\xEF\xBB\xBFone\r\nB\nzwei\r"),
         writeFile(QStringLiteral("in2.txt"), QByteArray("\xFF\xFE"
@@ -123,7 +124,6 @@ TEST_F(MergeRunAnswersTest, writingAsItReadsGivesTheBytesOfKeepingEveryLine)
         EXPECT_EQ(streamed.entries, kept.entries);
         EXPECT_NE(kept.bytes, QByteArray("<missing>"));
     }
-    qunsetenv("LC_ALL");
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
 }
 

@@ -2,17 +2,11 @@
 
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
+#include "support/Encoded.h"
 #include "support/QtPrinters.h"
-
-#include <optional>
+#include "support/ScopedEnvironment.h"
 
 namespace {
-
-QByteArray encoded(int codePage, const QString &text, bool mark = false)
-{
-    const Codec &codec = Codec::forCodePage(codePage);
-    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
-}
 
 const QString kFirst = QStringLiteral("第一章\r\n少年回来了。\r\n");
 const QString kSecond = QStringLiteral("第二章\n“你知道吗？”\n");
@@ -26,29 +20,18 @@ protected:
     {
         MergeRunTest::SetUp();
         m_settings.constantDuringRun = GetParam();
-        if (qEnvironmentVariableIsSet("LC_ALL"))
-            m_oldLocale = qgetenv("LC_ALL");
-        qputenv("LC_ALL", "zh_CN.UTF-8");
-    }
-    void TearDown() override
-    {
-        if (m_oldLocale)
-            qputenv("LC_ALL", *m_oldLocale);
-        else
-            qunsetenv("LC_ALL");
     }
     MergeResult mergeReporting(const QList<FileRow> &rows)
     {
-        MergeRun run(m_settings);
-        run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
-        run.setInputReport([this](const QString &path, const DetectedEncoding &found) {
-            m_reports.append(QFileInfo(path).fileName() + u' ' + found.codec->displayName()
-                             + (found.confident ? u"" : u" ?"));
+        return merge(rows, nullptr, [this](MergeRun &run) {
+            run.setInputReport([this](const QString &path, const DetectedEncoding &found) {
+                m_reports.append(QFileInfo(path).fileName() + u' ' + found.codec->displayName()
+                                 + (found.confident ? u"" : u" ?"));
+            });
         });
-        return run.run(rows);
     }
+    const LocaleScope m_locale{"zh_CN.UTF-8"};
     QStringList m_reports;
-    std::optional<QByteArray> m_oldLocale;
 };
 
 TEST_P(MergeRunDetection, eachFileIsReadInItsOwnEncoding)

@@ -1,21 +1,20 @@
 #pragma once
 
 // What the merge run's test files share: a temporary folder to merge in,
-// settings, and a merge that collects the errors it reports.
+// settings, and a merge that collects the errors it reports, here or in a
+// child process.
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "merge/text/LineList.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/RawNames.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
 #include <stop_token>
-#include <sys/wait.h>
-#include <unistd.h>
 
 inline void PrintTo(RunOutcome outcome, std::ostream *os)
 {
@@ -39,34 +38,28 @@ protected:
     // Writes a file into the temporary folder; returns its row.
     FileRow writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
+        writeAll(path(name), bytes);
         return row(name);
     }
 
     FileRow row(const QString &name) const { return {m_dir.path() + u'/', name}; }
 
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray readFile(const QString &name) const { return readAll(path(name)); }
 
-    QStringList folderEntries() const
-    {
-        return QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
+    QStringList folderEntries() const { return entriesOf(m_dir.path()); }
 
-    // Runs the merge; failures land in m_errors.
-    MergeResult merge(const QList<FileRow> &rows)
+    // Runs the merge; failures land in m_errors. With kept, the run keeps
+    // every line there, as duplicate removal needs; prepare wires what else
+    // a case listens to.
+    MergeResult merge(const QList<FileRow> &rows, LineList *kept = nullptr,
+                      const std::function<void(MergeRun &)> &prepare = {})
     {
         MergeRun run(m_settings);
         run.setErrorHandler([this](const QString &text) { m_errors.append(text); });
         run.setControl({m_pump, m_stop.get_token()});
-        return run.run(rows);
+        if (prepare)
+            prepare(run);
+        return kept ? run.run(rows, *kept) : run.run(rows);
     }
 
     struct ChildRun {
@@ -80,36 +73,24 @@ protected:
     ChildRun mergeInChild(const QList<FileRow> &rows, const std::function<void()> &prepare)
     {
         ChildRun result;
-        int channel[2];
-        if (::pipe(channel) != 0)
-            return result;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            prepare();
-            QString error;
-            MergeRun run(m_settings);
-            run.setErrorHandler([&error](const QString &text) { error = text; });
-            const bool succeeded = run.run(rows).outcome == RunOutcome::Done;
-            const QByteArray report = error.toUtf8();
-            [[maybe_unused]] const auto written =
-                ::write(channel[1], report.constData(), size_t(report.size()));
-            ::_exit(succeeded ? 0 : 1);
-        }
-        ::close(channel[1]);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-            result.error.append(buffer, n);
-        ::close(channel[0]);
-        int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            result.exited = true;
-            result.succeeded = WEXITSTATUS(status) == 0;
-        }
+        const int code = inChild(
+            [&](QByteArray &report) {
+                prepare();
+                QString error;
+                MergeRun run(m_settings);
+                run.setErrorHandler([&error](const QString &text) { error = text; });
+                const bool succeeded = run.run(rows).outcome == RunOutcome::Done;
+                report = error.toUtf8();
+                return succeeded ? 0 : 1;
+            },
+            result.error);
+        result.exited = code >= 0 && code < 128;
+        result.succeeded = code == 0;
         return result;
     }
 
-    QTemporaryDir m_dir;
+    // Removes even names that are not UTF-8 when it goes.
+    RawTemporaryDir m_dir;
     MergeSettings m_settings;
     std::function<void()> m_pump;
     std::stop_source m_stop;

@@ -3,6 +3,7 @@
 #include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -119,13 +118,12 @@ TEST_F(MergeRunTest, folderTextWithLeadingSpaceIsUsedAsItStands)
 
 TEST_F(MergeRunTest, removeDuplicatesSortsAndKeepsOneOfEachGroup)
 {
-    qputenv("LC_ALL", "en_US.UTF-8");
+    const LocaleScope locale("en_US.UTF-8");
     m_settings.withoutDuplicates = true;
     m_settings.withBlankLine = true;
     expectDone(merge({writeFile(QStringLiteral("one.txt"), "b\r\nA\r\n"),
                       writeFile(QStringLiteral("two.txt"), "a\r\nB\r\n\r\n"),
                       writeFile(QStringLiteral("three.txt"), "a\r\n")}));
-    qunsetenv("LC_ALL");
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\r\n     \r\nA\r\nb\r\n"));
 }
 
@@ -188,16 +186,13 @@ TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
                                           QFileDevice::ReadOther | QFileDevice::WriteOther
                                               | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const QStringList before = folderEntries();
-    const auto becomeNobody = [] {
-        if (::geteuid() == 0) {
-            constexpr uid_t nobody = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(3);
-        }
+    const auto asNobody = [] {
+        if (!becomeNobody())
+            ::_exit(3);
     };
     const QByteArray folder = QFile::encodeName(m_dir.path());
     if (inChild([&] {
-            becomeNobody();
+            asNobody();
             return ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : 1;
         })
         != 0)
@@ -206,7 +201,7 @@ TEST_F(MergeRunTest, unreadableInputStopsTheRunAndKeepsTheOldOutput)
     // Both ways: lines kept in a list, and output written as files are read.
     for (const bool streamed : {false, true}) {
         m_settings.constantDuringRun = streamed;
-        const ChildRun result = mergeInChild(rows, becomeNobody);
+        const ChildRun result = mergeInChild(rows, asNobody);
         ASSERT_TRUE(result.exited);
         EXPECT_FALSE(result.succeeded);
         EXPECT_EQ(result.error,

@@ -1,6 +1,7 @@
 #include "merge/files/ChineseNumerals.h"
 #include "merge/files/NaturalOrder.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -186,17 +187,14 @@ TEST(NaturalOrder, sortsRowsInPlaceByTheirNamesOnly)
 
 TEST(NaturalOrder, defaultFollowsTheUsersCollationLocale)
 {
-    const QByteArray saved = qgetenv("LC_ALL");
-    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
-    qputenv("LC_ALL", "zh_CN.UTF-8");
-    // Pinyin: 番 (fān) after 第 (dì); by code point 番 comes first.
-    const bool pinyin = NaturalOrder().compare(u"第1章.txt", u"番茄.txt") < 0;
-    qputenv("LC_ALL", "C");
+    bool pinyin = false;
+    {
+        const LocaleScope chinese("zh_CN.UTF-8");
+        // Pinyin: 番 (fān) after 第 (dì); by code point 番 comes first.
+        pinyin = NaturalOrder().compare(u"第1章.txt", u"番茄.txt") < 0;
+    }
+    const LocaleScope plain("C");
     const bool codePoints = NaturalOrder().compare(u"番茄.txt", u"第1章.txt") < 0;
-    if (wasSet)
-        qputenv("LC_ALL", saved);
-    else
-        qunsetenv("LC_ALL");
     EXPECT_TRUE(pinyin);
     EXPECT_TRUE(codePoints);
 }

@@ -9,6 +9,7 @@
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"
 
@@ -37,23 +38,12 @@ protected:
 
     void writeFile(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        writeAll(path(name), bytes);
     }
 
-    QByteArray readFile(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    QByteArray readFile(const QString &name) const { return readAll(path(name)); }
 
-    QStringList entries(const QString &folder = QString()) const
-    {
-        return QDir(path(folder))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
+    QStringList entries(const QString &folder = QString()) const { return entriesOf(path(folder)); }
 
     // The message of the EFCreateError that opening target raises, or what
     // went otherwise.

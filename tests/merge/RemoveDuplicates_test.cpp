@@ -3,6 +3,7 @@
 #include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
 #include "support/RemoveDuplicateLines.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QHash>
 #include <QStringList>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <unicode/ucol.h>
-
-#include <optional>
 
 namespace {
 
@@ -38,32 +37,6 @@ QStringList removeDuplicates(const QStringList &input, const char *locale = "en_
     RemoveDuplicateLines(lines, collation);
     return texts(lines);
 }
-
-// Sets or unsets one environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value)
-        : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qgetenv(name);
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "merge/base/PhaseWatch.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -10,16 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <stop_token>
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 // A stop asked for while a big file is being appended ends the append
 // between two pieces; without a commit the old output stays, and no
@@ -53,7 +44,7 @@ TEST(StreamedOutputTest, stopEndsABigFilePartWayAndTheOldOutputStays)
         StreamedOutput output(path, codec, &watch);
         EXPECT_FALSE(output.append(output.fileOf(path, c.bytes), codec));
     }
-    EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("all.txt")});
 }
@@ -78,6 +69,6 @@ TEST(StreamedOutputTest, fileReadWithAnotherCodecIsConvertedIntoTheOutputs)
         EXPECT_TRUE(output.append(output.fileOf(path, QByteArray("b\n")), utf8));
         output.commit();
     }
-    EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF"
-                                         "a\r\n\xE4\xB8\xAD\r\nb\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF"
+                                        "a\r\n\xE4\xB8\xAD\r\nb\r\n"));
 }

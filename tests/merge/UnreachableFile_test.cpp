@@ -1,6 +1,8 @@
 // A listed file that the merge cannot reach is not a file that is not there:
 // the run fails naming it, instead of leaving its lines out without a word.
 
+#include "MergeRunTest.h"
+
 #include "merge/base/Exceptions.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
@@ -15,7 +17,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,14 +32,14 @@ void PrintTo(const UnreachableCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class UnreachableFileTest : public ::testing::TestWithParam<UnreachableCase> {
+// The run's fixture with the name line on, written both ways, in a folder
+// open to the user a child may become.
+class UnreachableFileTest : public MergeRunTest,
+                            public ::testing::WithParamInterface<UnreachableCase> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_settings.folder = m_dir.path();
-        m_settings.name = QStringLiteral("all");
-        m_settings.extension = QStringLiteral(".txt");
+        MergeRunTest::SetUp();
         m_settings.withFileName = true;
         m_settings.constantDuringRun = GetParam().streamed;
         // Open to the user a child may become; only what a case closes is closed.
@@ -53,27 +54,20 @@ protected:
         ::chmod(QFile::encodeName(path(QStringLiteral("closed"))).constData(), 0700);
     }
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
+    // A file that the user a child may become can read and write too.
     void write(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ReadOther | QFileDevice::WriteOther));
+        writeFile(name, bytes);
+        ASSERT_TRUE(QFile::setPermissions(path(name),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther));
     }
 
-    QStringList entries() const
-    {
-        return QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name);
-    }
+    QStringList entries() const { return folderEntries(); }
 
     QList<FileRow> rowsStartingWith(const QString &name) const
     {
-        return {{m_dir.path() + u'/', name}, {m_dir.path() + u'/', QStringLiteral("b.txt")}};
+        return {row(name), row(QStringLiteral("b.txt"))};
     }
 
     // Merges name and then b.txt in a child that, when this process is root,
@@ -85,11 +79,8 @@ protected:
     {
         const QList<FileRow> rows = rowsStartingWith(name);
         return inChild([&]() {
-            if (::geteuid() == 0) {
-                constexpr gid_t nobody = 65534;
-                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                    return 77;
-            }
+            if (!becomeNobody())
+                return 77;
             if (::access(QFile::encodeName(m_dir.path()).constData(), W_OK | X_OK) != 0)
                 return 78;
             QString error;
@@ -103,13 +94,10 @@ protected:
         });
     }
 
-    QStringList mergeHere(const QString &name, bool &succeeded) const
+    QStringList mergeHere(const QString &name, bool &succeeded)
     {
-        MergeRun run(m_settings);
-        QStringList errors;
-        run.setErrorHandler([&errors](const QString &text) { errors.append(text); });
-        succeeded = run.run(rowsStartingWith(name)).outcome == RunOutcome::Done;
-        return errors;
+        succeeded = done(merge(rowsStartingWith(name)));
+        return m_errors;
     }
 
     QString openFailure(const QString &name, int errorNumber) const
@@ -125,9 +113,6 @@ protected:
         EXPECT_EQ(output.readAll(), QByteArray("old\r\n"));
         EXPECT_EQ(entries(), before);
     }
-
-    QTemporaryDir m_dir;
-    MergeSettings m_settings;
 };
 
 TEST_P(UnreachableFileTest, fileInAFolderWithoutSearchPermissionFailsTheRun)

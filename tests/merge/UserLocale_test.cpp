@@ -1,5 +1,6 @@
 #include "merge/text/UserLocale.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,9 @@ TEST(LocaleBaseName, keepsLanguageAndTerritoryOnly)
 // an empty variable counting as unset.
 TEST(UserLocaleName, takesLcAllThenTheCategoryThenLang)
 {
-    struct Saved {
-        const char *name;
-        bool set;
-        QByteArray value;
-    } saved[] = {{"LC_ALL", false, {}}, {"LC_COLLATE", false, {}}, {"LANG", false, {}}};
-    for (Saved &s : saved) {
-        s.set = qEnvironmentVariableIsSet(s.name);
-        s.value = qgetenv(s.name);
-    }
-    qputenv("LC_ALL", "");
-    qputenv("LC_COLLATE", "");
-    qputenv("LANG", "");
+    const ScopedEnv lcAll("LC_ALL", "");
+    const ScopedEnv lcCollate("LC_COLLATE", "");
+    const ScopedEnv lang("LANG", "");
     EXPECT_EQ(userLocaleName("LC_COLLATE"), QByteArray());
     qputenv("LANG", "fr_FR.UTF-8");
     EXPECT_EQ(userLocaleName("LC_COLLATE"), QByteArray("fr_FR.UTF-8"));
@@ -49,12 +41,6 @@ TEST(UserLocaleName, takesLcAllThenTheCategoryThenLang)
     EXPECT_EQ(userLocaleName("LC_CTYPE"), QByteArray("fr_FR.UTF-8"));
     qputenv("LC_ALL", "zh_CN.UTF-8");
     EXPECT_EQ(userLocaleName("LC_COLLATE"), QByteArray("zh_CN.UTF-8"));
-    for (const Saved &s : saved) {
-        if (s.set)
-            qputenv(s.name, s.value);
-        else
-            qunsetenv(s.name);
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "merge/base/Exceptions.h"
 #include "merge/run/WriteBehindFile.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -15,12 +16,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList entriesOf(const QTemporaryDir &dir)
 {

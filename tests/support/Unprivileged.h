@@ -3,6 +3,8 @@
 // Checks that need permission bits to hold, which do not stop root. Any suite
 // may use them; the supplementary groups go too, or root's would stay.
 
+#include "support/ChildProcess.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -10,10 +12,7 @@
 #include <functional>
 #include <string>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 enum class Unprivileged { Passed, Failed, Unavailable, Unreachable };
@@ -26,25 +25,19 @@ inline Unprivileged asUnprivileged(const QString &mustReach, const std::function
 {
     if (geteuid() != 0)
         return check() ? Unprivileged::Passed : Unprivileged::Failed;
-    const pid_t child = fork();
-    if (child < 0)
-        return Unprivileged::Unavailable;
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-            _exit(77);
+    const int code = inChild([&] {
+        if (!becomeNobody())
+            return 77;
         if (access(QFile::encodeName(mustReach).constData(), F_OK) != 0)
-            _exit(78);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return Unprivileged::Failed;
-    switch (WEXITSTATUS(status)) {
-    case 0:
-        return Unprivileged::Passed;
+            return 78;
+        return check() ? 0 : 1;
+    });
+    switch (code) {
+    case -1:
     case 77:
         return Unprivileged::Unavailable;
+    case 0:
+        return Unprivileged::Passed;
     case 78:
         return Unprivileged::Unreachable;
     default:

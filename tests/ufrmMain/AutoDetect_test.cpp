@@ -1,9 +1,13 @@
-#include "ufrmMain/TfrmMain.h"
+#include "MergeButtonTest.h"
 
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "merge/text/Codec.h"
+#include "support/Encoded.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
+#include "support/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,107 +25,40 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray encoded(int codePage, const QString &text, bool mark = false)
-{
-    const Codec &codec = Codec::forCodePage(codePage);
-    return (mark ? codec.bom().toByteArray() : QByteArray()) + codec.encode(text);
-}
-
-// The window on a Chinese system ("ANSI" is GBK), with a settings file of its
-// own and a folder of chapter files.
-class AutoDetect : public ::testing::Test {
+// The merge button's window on a Chinese system ("ANSI" is GBK), the files
+// dropped on it as a file manager does.
+class AutoDetect : public MergeButton {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet("LC_ALL"))
-            m_oldLocale = qgetenv("LC_ALL");
-        qputenv("LC_ALL", "zh_CN.UTF-8");
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (m_oldLocale)
-            qputenv("LC_ALL", *m_oldLocale);
-        else
-            qunsetenv("LC_ALL");
-    }
-
-    void open()
-    {
-        TfrmMainSeams seams;
-        seams.showErrorBox = [this](const QString &text) { errors.append(text); };
-        window = std::make_unique<TfrmMain>(settings.store(), seams);
-        window->show();
-        control<QLineEdit>("edtOutputFolder")->setText(folder);
-        control<QLineEdit>("edtOutputName")->setText(QStringLiteral("all"));
-    }
-    template<class T = QWidget> T *control(const char *name)
-    {
-        T *widget = window->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void writeConfig(const QByteArray &content)
-    {
-        QFile file(settings.path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
+    void writeConfig(const QByteArray &content) { writeAll(settings.path, content); }
     QByteArray config() const { return readAll(settings.path); }
     // Writes the files and drops them on the window, as a file manager does.
     void list(const QList<std::pair<QString, QByteArray>> &files)
     {
         QList<QUrl> urls;
         for (const auto &[name, bytes] : files) {
-            QFile file(folder + name);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
+            writeAll(folder + name, bytes);
             urls.append(QUrl::fromLocalFile(folder + name));
         }
         QMimeData data;
         data.setUrls(urls);
-        const QPoint pos(10, 10);
-        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        QDragMoveEvent move(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &move);
-        QDropEvent dropped(pos, offered, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &dropped);
-        QCoreApplication::sendPostedEvents();
+        sendDrop(window.get(), &data, QPoint(10, 10), Qt::CopyAction | Qt::MoveAction);
         ASSERT_EQ(control<StringGrid>("sg")->RowCount(), files.size() + 1);
     }
     void merge(int encodingPosition)
     {
         control<QComboBox>("chkEncode")->setCurrentIndex(encodingPosition);
-        QTest::mouseClick(control<QPushButton>("btnMerge"), Qt::LeftButton);
+        pressMerge();
     }
+    // The status line, after a run that showed no error box.
     QString status()
     {
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
-        return control<QLabel>("lblMsg")->text();
+        return MergeButton::status();
     }
 
-    QTemporaryDir dir;
-    QString folder;
-    OwnSettings settings;
-    std::unique_ptr<TfrmMain> window;
-    QStringList errors;
-
-private:
-    std::optional<QByteArray> m_oldLocale;
+    const LocaleScope m_locale{"zh_CN.UTF-8"};
 };
 
 const QString kChapter1 = QStringLiteral("第一章 少年\r\n他们今天终于回来了。\r\n");
@@ -141,7 +78,6 @@ QList<std::pair<QString, QByteArray>> mixedChapters()
 
 TEST_F(AutoDetect, mixedChaptersMergeIntoCleanUtf8)
 {
-    open();
     list(mixedChapters());
     control<QCheckBox>("chkAutoDetect")->setChecked(true);
     merge(4);
@@ -156,7 +92,6 @@ TEST_F(AutoDetect, mixedChaptersMergeIntoCleanUtf8)
 
 TEST_F(AutoDetect, mixedChaptersMergeIntoCleanGbkWhereEveryCharacterFits)
 {
-    open();
     list(mixedChapters());
     control<QCheckBox>("chkAutoDetect")->setChecked(true);
     merge(0);
@@ -167,7 +102,6 @@ TEST_F(AutoDetect, mixedChaptersMergeIntoCleanGbkWhereEveryCharacterFits)
 
 TEST_F(AutoDetect, untickedEveryFileIsReadInTheBoxsEncoding)
 {
-    open();
     list(mixedChapters());
     merge(0);
 
@@ -180,7 +114,6 @@ TEST_F(AutoDetect, untickedEveryFileIsReadInTheBoxsEncoding)
 
 TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
 {
-    open();
     list({{QStringLiteral("1.txt"), encoded(936, kChapter1)},
           {QStringLiteral("odd.txt"), QByteArray("\x01\x02\x80\x81\x03", 5)}});
     control<QCheckBox>("chkAutoDetect")->setChecked(true);
@@ -193,7 +126,6 @@ TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
 
 TEST_F(AutoDetect, isSavedAsItChangesAndComesBackTicked)
 {
-    open();
     EXPECT_FALSE(config().contains("AutoDetect"));
     QCheckBox *box = control<QCheckBox>("chkAutoDetect");
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));

@@ -6,6 +6,7 @@
 #include "merge/base/FilePath.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
+#include "support/Widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,20 +47,14 @@ protected:
     // whether the drag was taken; once it has been, the intake has run.
     bool drop(QWidget *target, QMimeData *data, QPoint pos = QPoint(10, 10))
     {
-        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent enter(pos, offered, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(pos, offered, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-        QDropEvent dropped(pos, offered, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &dropped);
-        QCoreApplication::sendPostedEvents();
-        if (!enter.isAccepted())
+        const DropAnswers answers =
+            sendDrop(target, data, pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        if (!answers.enterAccepted)
             return false;
-        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
-        EXPECT_TRUE(move.isAccepted());
-        EXPECT_TRUE(dropped.isAccepted());
-        EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
+        EXPECT_EQ(answers.enterAction, Qt::CopyAction);
+        EXPECT_TRUE(answers.moveAccepted);
+        EXPECT_TRUE(answers.dropAccepted);
+        EXPECT_EQ(answers.dropAction, Qt::CopyAction);
         return true;
     }
 

@@ -7,6 +7,8 @@
 
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
+#include "support/Files.h"
+#include "support/Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,23 +24,20 @@
 #include <functional>
 #include <memory>
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-inline void click(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
-}
-
 class MergeButton : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QLatin1Char('/');
+        open();
+    }
+    void TearDown() override { window.reset(); }
+
+    // The window on the test's settings file, shown, its output "all" in the
+    // test's folder; a failure goes to errors.
+    void open()
+    {
         seams.showErrorBox = [this](const QString &text) { errors.append(text); };
         window = std::make_unique<TfrmMain>(settings.store(), seams);
         window->show();
@@ -46,14 +45,8 @@ protected:
         control<QLineEdit>("edtOutputFolder")->setText(folder);
         control<QLineEdit>("edtOutputName")->setText(QStringLiteral("all"));
     }
-    void TearDown() override { window.reset(); }
 
-    template<class T = QWidget> T *control(const char *name)
-    {
-        T *widget = window->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template<class T = QWidget> T *control(const char *name) { return ::control<T>(*window, name); }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         QFile file(folder + name);

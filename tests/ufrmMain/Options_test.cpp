@@ -2,7 +2,9 @@
 
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
+#include "support/Files.h"
 #include "support/QtPrinters.h"
+#include "support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,12 +71,7 @@ public:
 
 class Options : public ::testing::Test {
 protected:
-    void writeConfig(const QByteArray &content)
-    {
-        QFile file(settings.path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
+    void writeConfig(const QByteArray &content) { writeAll(settings.path, content); }
     QString configValue(const QString &key) const
     {
         const QString prefix = key + QLatin1Char('=');
@@ -84,12 +81,6 @@ protected:
         return QStringLiteral("<missing>");
     }
 
-    template<class T> T *control(TfrmMain &window, const char *name)
-    {
-        T *widget = window.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     bool ticked(TfrmMain &window, const char *name)
     {
         return control<QCheckBox>(window, name)->isChecked();
@@ -102,11 +93,6 @@ protected:
 
     OwnSettings settings;
 };
-
-void click(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
-}
 
 TEST_F(Options, firstStartWithoutSettingsFileWritesInTheDocumentedOrder)
 {

@@ -3,6 +3,7 @@
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
+#include "support/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,12 +24,7 @@ namespace {
 
 class Window : public ::testing::Test {
 protected:
-    template<class T = QWidget> T *control(const char *name)
-    {
-        T *widget = window.findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template<class T = QWidget> T *control(const char *name) { return ::control<T>(window, name); }
     QRect place(const char *name) { return control(name)->geometry(); }
     QRect clientArea() { return window.centralWidget()->geometry(); }
 
