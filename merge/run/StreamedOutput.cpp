@@ -218,7 +218,7 @@ bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const C
     case FileShape::Convert:
         break;
     }
-    // Strict UTF-8 gives a file that is not well-formed throughout no lines.
+    // UTF-8 that is not well-formed has U+FFFD where it is not text.
     LineList lines;
     splitIntoLines(input.decode(bytes), lines);
     for (const QStringView line : lines) {

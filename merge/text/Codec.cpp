@@ -219,7 +219,7 @@ QString Codec::decode(QByteArrayView bytes) const
         case Kind::Utf16Be:
             return decodeUtf16(bytes, true);
         case Kind::Utf8:
-            return decodeStrictUtf8(bytes);
+            return decodeUtf8(bytes);
         case Kind::Icu:
             break;
         }

@@ -34,7 +34,7 @@ public:
     QString displayName() const;
 
     // Decodes bytes that follow the mark (the caller skips it), however many.
-    // UTF-8 is strict: anything not well-formed gives the empty text. UTF-16
+    // UTF-8 gives U+FFFD for each maximal ill-formed subpart. UTF-16
     // passes unpaired surrogates through and drops an odd last byte. The code
     // pages give U+FFFD for bytes that do not decode; UTF-7 takes any ASCII
     // character outside a base64 run as itself. Bad input is no failure:

@@ -7,10 +7,12 @@
 
 // Hand-written conversions for the Unicode codecs, the ones big files use.
 
-// Well-formed UTF-8 as the Unicode standard defines it, or the empty text
-// (with ok false) at the first overlong form, encoded surrogate, value above
-// U+10FFFF, cut-off sequence or impossible byte.
-QString decodeStrictUtf8(QByteArrayView bytes, bool *ok = nullptr);
+// UTF-8 as text. Well-formed UTF-8 as the Unicode standard defines it comes
+// out exactly; in the rest, each maximal ill-formed subpart (an overlong
+// form, an encoded surrogate, a value above U+10FFFF, a cut-off sequence, an
+// impossible byte) becomes one U+FFFD, and invalidBytes, when given, counts
+// the bytes so replaced. Never fails and never drops the text.
+QString decodeUtf8(QByteArrayView bytes, qsizetype *invalidBytes = nullptr);
 
 // Appends text as UTF-8. A high surrogate at the end of text is held in
 // pendingHigh for the next piece; an unpaired surrogate becomes U+FFFD.
