@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libicu-dev fonts-noto-cjk xvfb xauth
+  libicu-dev libuchardet-dev fonts-noto-cjk xvfb xauth
 )
 # Used when present, installed along with the others, never insisted on.
 optional=(ccache)

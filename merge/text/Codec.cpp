@@ -65,6 +65,8 @@ const char *icuConverterName(int codePage)
         return "windows-950";
     case 932:
         return "windows-932";
+    case 51932:
+        return "EUC-JP";
     case 949:
         return "windows-949";
     case 874:
@@ -101,6 +103,8 @@ QString codePageDisplayName(int codePage)
         return QStringLiteral("Big5");
     case 932:
         return QStringLiteral("Shift_JIS");
+    case 51932:
+        return QStringLiteral("EUC-JP");
     case 949:
         return QStringLiteral("EUC-KR");
     case 1200:

@@ -73,8 +73,8 @@ private:
 int ansiCodePage();
 
 // The ICU converter name for an ANSI code page of ansiCodePage(), or for one
-// of the code pages a file can be found to be in (54936 GB18030); anything
-// else gives windows-1252.
+// of the code pages a file can be found to be in (54936 GB18030, 51932
+// EUC-JP); anything else gives windows-1252.
 const char *icuConverterName(int codePage);
 
 // What a user calls a code page of icuConverterName or of the six codecs.

@@ -29,7 +29,8 @@ uchar secondHigh(uchar lead)
 // The bytes from s that one U+FFFD stands for, where s does not begin a
 // well-formed sequence: the longest start of one, or the one byte that no
 // sequence can begin with (Unicode Standard, chapter 3, "U+FFFD
-// Substitution of Maximal Subparts"; ICU does the same).
+// Substitution of Maximal Subparts"; ICU does the same). Where it does, the
+// whole sequence.
 qsizetype maximalSubpart(const uchar *s, const uchar *end)
 {
     const uchar lead = *s;
@@ -144,6 +145,36 @@ QString decodeUtf8(QByteArrayView bytes, qsizetype *invalidBytes)
     if (text.capacity() - text.size() > text.size() / 4)
         text.squeeze();
     return text;
+}
+
+Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed)
+{
+    Utf8Census census;
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = s + bytes.size();
+    while (s < end) {
+        const uchar lead = *s;
+        if (lead < 0x80) {
+            ++s;
+            continue;
+        }
+        const qsizetype length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const qsizetype subpart = maximalSubpart(s, end);
+        if (lead >= 0xC2 && lead <= 0xF4 && subpart == length) {
+            ++census.multiByte;
+            census.threeOrFourBytes += length > 2;
+            s += length;
+            continue;
+        }
+        if (s + subpart == end && subpart < length && lead >= 0xC2 && lead <= 0xF4) {
+            census.cutAtEnd = true;
+            break;
+        }
+        if (++census.illFormed > mostIllFormed)
+            break;
+        s += subpart;
+    }
+    return census;
 }
 
 void appendUtf8(QStringView text, QByteArray &out, char16_t &pendingHigh)

@@ -14,6 +14,18 @@
 // the bytes so replaced. Never fails and never drops the text.
 QString decodeUtf8(QByteArrayView bytes, qsizetype *invalidBytes = nullptr);
 
+// How bytes are made as UTF-8: its well-formed sequences of more than one
+// byte, those of three or four among them, and its maximal ill-formed
+// subparts other than a sequence cut by the end of bytes (cutAtEnd). Stops
+// counting, with more than mostIllFormed, at the first subpart past that.
+struct Utf8Census {
+    qsizetype multiByte = 0;
+    qsizetype threeOrFourBytes = 0;
+    qsizetype illFormed = 0;
+    bool cutAtEnd = false;
+};
+Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed);
+
 // Appends text as UTF-8. A high surrogate at the end of text is held in
 // pendingHigh for the next piece; an unpaired surrogate becomes U+FFFD.
 // Call finishUtf8 after the last piece.

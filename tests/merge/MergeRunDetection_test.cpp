@@ -71,7 +71,7 @@ TEST_P(MergeRunDetection, eachFileIsReadInItsOwnEncoding)
                           + kThird + QStringLiteral("\x01\x02\uFFFD\uFFFD\x03\r\n"),
                       true));
     EXPECT_EQ(m_reports,
-              (QStringList{QStringLiteral("1.txt GBK"), QStringLiteral("2.txt UTF-16BE"),
+              (QStringList{QStringLiteral("1.txt GB18030"), QStringLiteral("2.txt UTF-16BE"),
                            QStringLiteral("3.txt UTF-8"), QStringLiteral("4.txt UTF-8 ?")}));
 }
 
@@ -126,7 +126,7 @@ TEST_P(MergeRunDetection, duplicateRemovalReadsEachFileInItsOwnEncodingToo)
                   encoded(65001, QStringLiteral("丙丁\r\n甲乙\r\n乙丙\r\n"), true))
             << memory;
         EXPECT_EQ(m_reports,
-                  (QStringList{QStringLiteral("1.txt GBK"), QStringLiteral("2.txt UTF-16BE")}));
+                  (QStringList{QStringLiteral("1.txt GB18030"), QStringLiteral("2.txt UTF-16BE")}));
     }
 }
 

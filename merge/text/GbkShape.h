@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// How bytes look when read as GBK. Chinese text in GBK is made of GB2312
+// characters almost throughout; Big5, Shift_JIS, EUC-KR, EUC-JP or UTF-16
+// read as GBK fall mostly outside them, into rows of their own, or into
+// GBK's user-defined areas, which text uses only now and then.
+struct GbkShape {
+    enum class Fit { None, Unusual, Common };
+    Fit fit = Fit::Common;
+    // Many characters led by 82 or 83: the kana of Shift_JIS, rare in GBK.
+    bool kanaLike = false;
+    // Nearly all characters in GB2312's rows of kana (A4, A5), as EUC-JP's
+    // kana are, where Chinese text has none or a few.
+    bool eucKanaLike = false;
+    // Characters of GB2312's rows that EUC-KR fills with Hangul (B0 to C8)
+    // and symbols only, where Chinese text soon uses later rows.
+    bool hangulLike = false;
+};
+
+// The shape of bytes as GBK; a character cut by the end of bytes is left out.
+GbkShape gbkShape(QByteArrayView bytes);
