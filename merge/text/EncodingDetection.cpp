@@ -2,7 +2,7 @@
 
 #include "merge/text/CodePageIdentity.h"
 #include "merge/text/Codec.h"
-#include "merge/text/GbkShape.h"
+#include "merge/text/DoubleByteShape.h"
 #include "merge/text/Utf.h"
 #include "merge/text/Utf16WithoutMark.h"
 #include "merge/text/Utf8Validation.h"
@@ -81,6 +81,43 @@ bool isLatinCodePage(int codePage)
 bool isAsciiLetter(unsigned char b)
 {
     return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+}
+
+// Which script a two-byte UTF-8 character led by lead is of: Latin (C2 to
+// C9), Greek, Cyrillic, Hebrew, Arabic; 0 for the phonetic letters, their
+// modifiers and combining marks (CA to CD) and the rarer scripts, which text
+// made of two-byte characters alone hardly uses.
+int twoByteScript(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xC9)
+        return 1;
+    if (lead == 0xCE || lead == 0xCF)
+        return 2;
+    if (lead >= 0xD0 && lead <= 0xD3)
+        return 3;
+    if (lead == 0xD6 || lead == 0xD7)
+        return 4;
+    if (lead >= 0xD8 && lead <= 0xDB)
+        return 5;
+    return 0;
+}
+
+// Whether the two-byte characters of well-formed UTF-8 are all of one
+// script. GBK read as UTF-8 mixes them: 小说 (D0A1 CBB5) is a Cyrillic
+// letter and a modifier.
+bool isOneScript(QByteArrayView utf8)
+{
+    int script = -1;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0xC0)
+            continue;
+        const int found = twoByteScript(b);
+        if (found == 0 || (script >= 0 && found != script))
+            return false;
+        script = found;
+    }
+    return true;
 }
 
 // The letters of Windows-1252 beyond ASCII: À to ÿ but × and ÷, and Š Œ Ž
@@ -255,20 +292,25 @@ std::optional<int> borneOut(QByteArrayView sample, int codePage, bool wholeFile)
     return std::nullopt;
 }
 
-// The guesses of uchardet, then ICU's detector, best first: the first that
-// the bytes bear out. Measured on real text, uchardet tells short Japanese,
-// Korean and Western files best, ICU's detector some the other does not.
+int uchardetCodePage(QByteArrayView sample)
+{
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+        uchardet_new(), uchardet_delete);
+    if (uchardet_handle_data(detector.get(), sample.data(), size_t(sample.size())) != 0)
+        return 0;
+    uchardet_data_end(detector.get());
+    return codePageOfCharset(uchardet_get_charset(detector.get()));
+}
+
+// The guesses of uchardet and ICU's detector: the first that the bytes bear
+// out. Measured on real text, uchardet tells short Japanese, Korean and
+// Chinese files best, ICU's detector the single-byte pages of Western ones.
 std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
 {
-    {
-        const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)>
-            detector(uchardet_new(), uchardet_delete);
-        if (uchardet_handle_data(detector.get(), sample.data(), size_t(sample.size())) == 0) {
-            uchardet_data_end(detector.get());
-            const int codePage = codePageOfCharset(uchardet_get_charset(detector.get()));
-            if (const std::optional<int> found = borneOut(sample, codePage, wholeFile))
-                return found;
-        }
+    const int guess = uchardetCodePage(sample);
+    if (isMultiByteCodePage(guess)) {
+        if (const std::optional<int> found = borneOut(sample, guess, wholeFile))
+            return found;
     }
     UErrorCode error = U_ZERO_ERROR;
     const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&error),
@@ -287,7 +329,7 @@ std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
         if (const std::optional<int> found = borneOut(sample, codePage, wholeFile))
             return found;
     }
-    return std::nullopt;
+    return isMultiByteCodePage(guess) ? std::nullopt : borneOut(sample, guess, wholeFile);
 }
 
 // sample without a sequence cut by its end.
@@ -360,6 +402,10 @@ DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Cod
     if (textLike && localeMultiByte && !western) {
         const bool gbk = localeCodePage == 936;
         const GbkShape shape = gbk ? gbkShape(sample) : GbkShape();
+        // Big5 read as GBK has rare characters or user-defined ones.
+        if (gbk && shape.fit != GbkShape::Fit::Common && looksLikeBig5(sample)
+            && formsOnlyCharacters(sample, 950, wholeFile, false))
+            return sure(950);
         if (const std::optional<int> found =
                 shape.fit == GbkShape::Fit::None
                     ? std::nullopt
@@ -432,12 +478,16 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int loca
             // Chinese takes three bytes a character in UTF-8. A short file
             // of only two-byte characters (accented letters, or a few GBK
             // characters that happen to look like them) may be either:
-            // accented letters inside words are Western, otherwise the box
-            // decides, where it names one of the two.
+            // accented letters inside words are Western, characters of
+            // several scripts, or marks and symbols, are not UTF-8, and a
+            // script's letters alone may be either: the box decides, where it
+            // names one of the two.
             if (hasThreeByteCharacter(bytes) || !localeMultiByte || looksWestern(sample, true)
                 || !multiByteCodePage(withoutCutUtf8(sample), localeCodePage, wholeFile,
                                       GbkShape::Fit::Common, true))
                 return sure(65001);
+            if (!isOneScript(sample))
+                return widenedGbk(sure(localeCodePage), sample);
             const bool boxIsOne = box.codePage() == 65001 || box.codePage() == localeCodePage;
             return {boxIsOne ? &box : &Codec::forCodePage(65001), false};
         }

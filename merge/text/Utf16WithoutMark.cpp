@@ -29,15 +29,16 @@ char16_t unitAt(QByteArrayView bytes, qsizetype unit, bool bigEndian)
 constexpr char16_t kFirstIdeograph = 0x4E00;
 constexpr char16_t kLastIdeograph = 0x9FFF;
 
-// The ideographs of GB2312 (the characters of Simplified Chinese text) and
-// of Big5's frequent level (those of Traditional Chinese text), as ICU's
-// tables place them.
+// The ideographs of GB2312 (the characters of Simplified Chinese text), of
+// Big5's frequent level (those of Traditional Chinese text) and of JIS
+// level 1 (Japanese kanji), as ICU's tables place them.
 class CommonIdeographs {
 public:
     CommonIdeographs()
     {
         add("windows-936", 0xB0, 0xF7, 0xA1);
         add("windows-950", 0xA4, 0xC6, 0x40);
+        add("windows-932", 0x88, 0x98, 0x40);
     }
     bool contains(char16_t u) const { return m_bits[u - kFirstIdeograph]; }
 
@@ -106,7 +107,7 @@ bool isTextUnit(char16_t u)
 
 // The share of the units that are text of the kind asked for, or nothing
 // when the units cannot be text: an unpaired surrogate, a non-character, a
-// control.
+// control (but escape, which colours text for terminals).
 std::optional<double> unitShare(QByteArrayView bytes, bool bigEndian, bool (*wanted)(char16_t))
 {
     const qsizetype units = bytes.size() / 2;
@@ -126,7 +127,7 @@ std::optional<double> unitShare(QByteArrayView bytes, bool bigEndian, bool (*wan
             continue;
         }
         if ((u >= 0xDC00 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF
-            || (u < 0x20 && u != '\t' && u != '\n' && u != '\f' && u != '\r'))
+            || (u < 0x20 && u != '\t' && u != '\n' && u != '\f' && u != '\r' && u != 0x1B))
             return std::nullopt;
         textLike += wanted(u);
     }

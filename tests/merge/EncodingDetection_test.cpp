@@ -50,8 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         // One bad byte anywhere would empty a file read as UTF-8.
         DetectionCase{"utf8WithOneBadByteIsNotSure", hex("E4B8ADE69687FF0D0A"), 65001, 936, 65001,
                       false},
-        // 小说 in GBK is well-formed UTF-8 too (U+0421 U+02F5): the box decides.
-        DetectionCase{"shortGbkLikeUtf8InTheBoxs", hex("D0A1CBB5"), 936, 936, 936, false},
+        // 小说 in GBK is well-formed UTF-8 too, but a Cyrillic letter and a
+        // modifier (U+0421 U+02F5): no text.
+        DetectionCase{"shortGbkLikeUtf8", hex("D0A1CBB5"), 65001, 936, 54936, true},
+        // αβ in UTF-8 is 伪尾 in GBK: the box decides.
+        DetectionCase{"shortGreekUtf8LikeGbkInTheBoxs", hex("CEB1CEB2"), 936, 936, 936, false},
         // é in UTF-8 (C3 A9) is a GBK character too, but inside a word of
         // ASCII letters it is a Western letter.
         DetectionCase{"shortWesternUtf8", hex("636166C3A9"), 936, 936, 65001, true},

@@ -1,4 +1,4 @@
-#include "merge/text/GbkShape.h"
+#include "merge/text/DoubleByteShape.h"
 
 namespace {
 
@@ -54,4 +54,24 @@ GbkShape gbkShape(QByteArrayView bytes)
     shape.eucKanaLike = eucKana > 0 && eucKana * 4 >= characters;
     shape.hangulLike = characters >= kLeastHangulCharacters && hangulRows * 20 >= characters * 19;
     return shape;
+}
+
+bool looksLikeBig5(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = p + bytes.size();
+    qsizetype characters = 0;
+    qsizetype frequent = 0;
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x81 || end - p < 2) {
+            ++p;
+            continue;
+        }
+        const unsigned int code = lead << 8 | p[1];
+        ++characters;
+        frequent += (code >= 0xA140 && code <= 0xA3BF) || (code >= 0xA440 && code <= 0xC67E);
+        p += 2;
+    }
+    return characters > 0 && frequent * 10 >= characters * 9;
 }

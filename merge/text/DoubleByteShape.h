@@ -21,3 +21,8 @@ struct GbkShape {
 
 // The shape of bytes as GBK; a character cut by the end of bytes is left out.
 GbkShape gbkShape(QByteArrayView bytes);
+
+// Whether bytes read as Big5 are Traditional Chinese text: nearly all its
+// characters are punctuation (A140 to A3BF) or of the frequent level (A440
+// to C67E). GBK text read as Big5 falls there only half the time.
+bool looksLikeBig5(QByteArrayView bytes);
