@@ -4,7 +4,10 @@
 #   scripts/setup.sh            what building and running the program needs
 #   scripts/setup.sh --test     also what the tests, sanitizers and fuzzers need
 #   scripts/setup.sh --bench    also what bench/run needs (locale sources for
-#                               GNU sort's collation, iconv, GNU time)
+#                               GNU sort's collation, iconv, GNU time) and
+#                               bench/accuracy (the detectors it is measured
+#                               against, packages whose translations and
+#                               fortunes are its real text, msgunfmt)
 #   scripts/setup.sh --package  also what building and checking the Debian
 #                               package needs
 # Modes may be combined. Without root or sudo it names what is missing and
@@ -21,7 +24,8 @@ optional=(ccache)
 for mode in "$@"; do
   case $mode in
   --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format) ;;
-  --bench) packages+=(locales libc-bin coreutils time) ;;
+  --bench) packages+=(locales libc-bin coreutils time gettext uchardet libuchardet-dev enca libenca-dev
+    fortunes-zh fortunes-de manpages-zh manpages-ja manpages-fr) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)
     echo "setup: unknown mode $mode (--test, --bench, --package)" >&2

@@ -74,8 +74,11 @@ FileShape StreamedOutput::shapeOf(QByteArrayView file) const
 
 FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
 {
-    // Text read in one encoding and written in another is never its bytes.
-    if (&input != &m_codec)
+    // Text read in one encoding and written in another is never its bytes;
+    // but GB18030 reads all of GBK alike, so a file GBK's table reads and
+    // writes back unchanged is GBK's bytes.
+    const bool gbkAlike = input.codePage() == 54936 && m_codec.codePage() == 936;
+    if (&input != &m_codec && !gbkAlike)
         return FileShape::Convert;
     const QByteArrayView bytes = body(file, input);
     bool unchanged = false;
