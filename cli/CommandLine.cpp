@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
 
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
 #include "merge/dedup/MemoryBudget.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
 
 #include <QByteArray>
 

@@ -3,6 +3,7 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
+#include "merge/base/RunControl.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
@@ -10,8 +11,8 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/RunControl.h"
-#include "ufrmMain/MergeMessages.h"
+#include "words/MergeWords.h"
+#include "words/WindowWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
