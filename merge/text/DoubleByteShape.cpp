@@ -25,6 +25,7 @@ GbkShape gbkShape(QByteArrayView bytes)
     qsizetype kana = 0;
     qsizetype eucKana = 0;
     qsizetype hangulRows = 0;
+    qsizetype hangul = 0;
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x81 || end - p < 2) {
@@ -32,12 +33,17 @@ GbkShape gbkShape(QByteArrayView bytes)
             continue;
         }
         const unsigned char trail = p[1];
+        // No GBK character has such a second byte (GB18030's four-byte ones
+        // have a digit): the bytes are not GBK at all.
+        if (trail < 0x30 || (trail > 0x39 && trail < 0x40) || trail == 0x7F || trail == 0xFF)
+            return {GbkShape::Fit::None};
         ++characters;
         userDefined += isUserDefined(lead, trail);
         common += lead <= 0xF7 && lead >= 0xA1 && trail >= 0xA1;
         kana += lead == 0x82 || lead == 0x83;
         eucKana += (lead == 0xA4 || lead == 0xA5) && trail >= 0xA1;
         hangulRows += (lead >= 0xA1 && lead <= 0xAC) || (lead >= 0xB0 && lead <= 0xC8);
+        hangul += lead >= 0xB0 && lead <= 0xC8;
         // The four-byte characters of GB18030 have a digit second.
         p += trail >= 0x30 && trail <= 0x39 ? 4 : 2;
     }
@@ -52,7 +58,9 @@ GbkShape gbkShape(QByteArrayView bytes)
     // Japanese text is at least a quarter kana; Chinese uses them for the odd
     // name only.
     shape.eucKanaLike = eucKana > 0 && eucKana * 4 >= characters;
-    shape.hangulLike = characters >= kLeastHangulCharacters && hangulRows * 20 >= characters * 19;
+    // Symbols and lines alone (the rows before B0) are no Korean.
+    shape.hangulLike = characters >= kLeastHangulCharacters && hangulRows * 20 >= characters * 19
+                       && hangul * 2 >= characters;
     return shape;
 }
 

@@ -8,6 +8,7 @@
 // GBK's user-defined areas, which text uses only now and then.
 struct GbkShape {
     enum class Fit { None, Unusual, Common };
+    // None also where a byte cannot follow a lead byte of GBK.
     Fit fit = Fit::Common;
     // Many characters led by 82 or 83: the kana of Shift_JIS, rare in GBK.
     bool kanaLike = false;
@@ -15,7 +16,8 @@ struct GbkShape {
     // kana are, where Chinese text has none or a few.
     bool eucKanaLike = false;
     // Characters of GB2312's rows that EUC-KR fills with Hangul (B0 to C8)
-    // and symbols only, where Chinese text soon uses later rows.
+    // and symbols only, at least half of them Hangul, where Chinese text
+    // soon uses later rows.
     bool hangulLike = false;
 };
 

@@ -330,7 +330,11 @@ DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Cod
             const QByteArrayView glance = sample.first(std::min(sample.size(), kGlanceBytes));
             const std::optional<int> other =
                 statisticalCodePage(glance, wholeFile && glance.size() == sample.size());
-            if (other && isMultiByteCodePage(*other) && *other != 936 && *other != 54936)
+            // GBK's rare characters may as well be another code page's
+            // common ones, even a single-byte page's.
+            const bool unusual = shape.fit == GbkShape::Fit::Unusual;
+            if (other && *other != 936 && *other != 54936
+                && (unusual || isMultiByteCodePage(*other)))
                 return sure(*other);
             return sure(*found);
         }

@@ -4,13 +4,19 @@
 
 namespace {
 
+// Lower case in ASCII and Windows-1252 (ß to ÿ).
+bool isLowerCase(unsigned char b)
+{
+    return (b >= 'a' && b <= 'z') || b >= 0xDF;
+}
+
 bool isAsciiLetter(unsigned char b)
 {
     return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
 }
 
 // Which script a two-byte UTF-8 character led by lead is of: Latin (C2 to
-// C9), Greek, Cyrillic, Hebrew, Arabic; 0 for the phonetic letters, their
+// C9), Greek, Cyrillic, Armenian, Hebrew, Arabic; 0 for the phonetic letters, their
 // modifiers and combining marks (CA to CD) and the rarer scripts, which text
 // made of two-byte characters alone hardly uses.
 int twoByteScript(unsigned char lead)
@@ -21,6 +27,8 @@ int twoByteScript(unsigned char lead)
         return 2;
     if (lead >= 0xD0 && lead <= 0xD3)
         return 3;
+    if (lead == 0xD4 || lead == 0xD5)
+        return 6;
     if (lead == 0xD6 || lead == 0xD7)
         return 4;
     if (lead >= 0xD8 && lead <= 0xDB)
@@ -93,7 +101,13 @@ bool looksWestern(QByteArrayView bytes, bool utf8)
         const qsizetype letters = westernLetters(p + start, i - start, utf8);
         const bool before = start > 0 && isAsciiLetter(p[start - 1]);
         const bool after = i < size && isAsciiLetter(p[i]);
-        inWords += (letters == 1 && (before || after)) || (letters == 2 && before && after);
+        // Two letters at a word's edge only in lower case, as in "gemäß":
+        // a double-byte character next to a word is as likely.
+        const bool lowerAtEdge =
+            !utf8 && letters == 2 && isLowerCase(p[start]) && isLowerCase(p[start + 1])
+            && ((before && isLowerCase(p[start - 1])) || (after && isLowerCase(p[i])));
+        inWords +=
+            (letters == 1 && (before || after)) || (letters == 2 && before && after) || lowerAtEdge;
     }
     return runs > 0 && inWords * 3 >= runs * 2;
 }
