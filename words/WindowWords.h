@@ -38,3 +38,7 @@ QString undetectedEncodingsText(const QList<FileEncoding> &undetected);
 
 // The status line's tooltip after such a run: one line per file read.
 QString inputEncodingsText(const QList<FileEncoding> &files);
+
+// An encoding in that tooltip that a file was read in because its own could
+// not be told.
+QString guessedEncodingName(const QString &encoding);
