@@ -4,7 +4,10 @@
 #   scripts/setup.sh            what building and running the program needs
 #   scripts/setup.sh --test     also what the tests, sanitizers and fuzzers need
 #   scripts/setup.sh --bench    also what bench/run needs (locale sources for
-#                               GNU sort's collation, iconv, GNU time)
+#                               GNU sort's collation, iconv, GNU time) and
+#                               bench/accuracy (the detectors it is measured
+#                               against, packages whose translations and
+#                               fortunes are its real text, msgunfmt)
 #   scripts/setup.sh --package  also what building and checking the Debian
 #                               package needs
 # Modes may be combined. Without root or sudo it names what is missing and
@@ -14,7 +17,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libicu-dev fonts-noto-cjk xvfb xauth
+  libicu-dev libuchardet-dev fonts-noto-cjk xvfb xauth
 )
 # Used when present, installed along with the others, never insisted on.
 optional=(ccache)
@@ -23,7 +26,8 @@ for mode in "$@"; do
   # man-db reads the manual pages, locales builds the zh_CN.GBK locale of the
   # messages' test.
   --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format man-db locales) ;;
-  --bench) packages+=(locales libc-bin coreutils time xfsprogs btrfs-progs) ;;
+  --bench) packages+=(locales libc-bin coreutils time xfsprogs btrfs-progs gettext uchardet libuchardet-dev enca
+    libenca-dev fortunes-zh fortunes-de manpages-zh manpages-ja manpages-fr) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)
     echo "setup: unknown mode $mode (--test, --bench, --package)" >&2

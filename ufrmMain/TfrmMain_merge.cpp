@@ -168,7 +168,8 @@ void TfrmMain::MergeFiles()
             return;
         reported.insert(path);
         const FileEncoding file{QFileInfo(path).fileName(), found.codec->displayName()};
-        detected.append(file);
+        detected.append(
+            found.confident ? file : FileEncoding{file.first, guessedEncodingName(file.second)});
         if (!found.confident)
             undetected.append(file);
     });

@@ -63,6 +63,11 @@ QString undetectedEncodingsText(const QList<FileEncoding> &undetected)
     return text;
 }
 
+QString guessedEncodingName(const QString &encoding)
+{
+    return encoding + QStringLiteral("（未能识别，按此读取）");
+}
+
 QString inputEncodingsText(const QList<FileEncoding> &files)
 {
     QStringList lines{QStringLiteral("各文件读取所用的编码：")};

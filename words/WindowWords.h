@@ -54,3 +54,7 @@ QString missingFilesText(qsizetype count);
 
 // The status line's tooltip for them: one line per path.
 QString missingFilesTip(const QStringList &paths);
+
+// An encoding in that tooltip that a file was read in because its own could
+// not be told.
+QString guessedEncodingName(const QString &encoding);

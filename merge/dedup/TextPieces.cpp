@@ -4,7 +4,6 @@
 #include "merge/base/FilePath.h"
 #include "merge/text/Codec.h"
 #include "merge/text/Utf.h"
-#include "merge/text/Utf8Validation.h"
 
 #include <QByteArray>
 
@@ -70,18 +69,6 @@ bool isUtf16(const Codec &codec)
     return codec.encoding() == Encoding::Unicode || codec.encoding() == Encoding::UnicodeBigEndian;
 }
 
-// Where UTF-8 bytes may be cut so that no sequence is split: before the last
-// byte that is not a continuation byte, looking back at most four bytes
-// (further back the bytes are not well-formed anyway).
-qsizetype utf8Boundary(QByteArrayView bytes)
-{
-    for (qsizetype j = bytes.size() - 1; j >= 0 && j >= bytes.size() - 4; --j) {
-        if ((uchar(bytes[j]) & 0xC0) != 0x80)
-            return j;
-    }
-    return bytes.size();
-}
-
 // The unit at i (of two-byte units when wide).
 char16_t unitAt(QByteArrayView bytes, qsizetype i, bool wide, bool bigEndian)
 {
@@ -127,23 +114,6 @@ bool readTextInPieces(const QString &path, const Codec &codec, std::size_t piece
     const qint64 start = bytes.startsWith(codec.bom()) ? codec.bom().size() : 0;
     bytesRead += bytes.size();
 
-    if (!wide) {
-        // Checked first, the whole file: one bad byte anywhere and it has no
-        // text, so none of its lines may be given before that is known.
-        bytes.clear();
-        qint64 offset = start;
-        for (;;) {
-            const qsizetype got = file.readAt(offset, piece, bytes);
-            offset += got;
-            const qsizetype cut = got == 0 ? bytes.size() : utf8Boundary(bytes);
-            if (!isWellFormedUtf8(QByteArrayView(bytes).first(cut)))
-                return true;
-            bytes.remove(0, cut);
-            if (got == 0)
-                break;
-        }
-    }
-
     bytes.clear();
     qint64 offset = start;
     for (;;) {
@@ -153,7 +123,7 @@ bool readTextInPieces(const QString &path, const Codec &codec, std::size_t piece
         const qsizetype cut = got == 0 ? bytes.size() : cutAfterBreak(bytes, wide, bigEndian);
         if (cut > 0) {
             const QByteArrayView done = QByteArrayView(bytes).first(cut);
-            const QString text = wide ? decodeUtf16(done, bigEndian) : decodeStrictUtf8(done);
+            const QString text = wide ? decodeUtf16(done, bigEndian) : decodeUtf8(done);
             const qsizetype nul = text.indexOf(QChar(0));
             if (!take(nul < 0 ? QStringView(text) : QStringView(text).first(nul)))
                 return false;

@@ -17,9 +17,9 @@ bool readsInPieces(const Codec &codec);
 // gives it, handed to take in pieces of whole lines of about pieceBytes
 // bytes, so that a file larger than memory is never held whole: the mark
 // skipped, each piece ending just after a line break (never between a CR and
-// its LF), nothing after the first NUL. UTF-8 that is not well-formed
-// anywhere gives no text at all, as when the file is read whole: a first
-// pass over the file checks it. A line longer than a piece makes its piece
+// its LF), nothing after the first NUL. A piece ends at a line break, where
+// no ill-formed UTF-8 subpart can reach across, so each becomes U+FFFD as
+// when the file is read whole. A line longer than a piece makes its piece
 // longer. take returns false to end early; this then returns false. Adds the
 // bytes read to bytesRead. Throws EFOpenError as readFileBytes does.
 bool readTextInPieces(const QString &path, const Codec &codec, std::size_t pieceBytes,

@@ -71,8 +71,11 @@ UnitLayout StreamedOutput::layout(const Codec &codec)
 
 FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
 {
-    // Text read in one encoding and written in another is never its bytes.
-    if (&input != &m_codec)
+    // Text read in one encoding and written in another is never its bytes;
+    // but GB18030 reads all of GBK alike, so a file GBK's table reads and
+    // writes back unchanged is GBK's bytes.
+    const bool gbkAlike = input.codePage() == 54936 && m_codec.codePage() == 936;
+    if (&input != &m_codec && !gbkAlike)
         return FileShape::Convert;
     const QByteArrayView bytes = body(file, input);
     bool unchanged = false;
@@ -220,7 +223,7 @@ bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
 
 bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input)
 {
-    // Strict UTF-8 gives a file that is not well-formed throughout no lines.
+    // UTF-8 that is not well-formed has U+FFFD where it is not text.
     LineList lines;
     splitIntoLines(input.decode(body(file, input)), lines);
     for (const QStringView line : lines) {

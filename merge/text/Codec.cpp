@@ -65,6 +65,8 @@ const char *icuConverterName(int codePage)
         return "windows-950";
     case 932:
         return "windows-932";
+    case 51932:
+        return "EUC-JP";
     case 949:
         return "windows-949";
     case 874:
@@ -101,6 +103,8 @@ QString codePageDisplayName(int codePage)
         return QStringLiteral("Big5");
     case 932:
         return QStringLiteral("Shift_JIS");
+    case 51932:
+        return QStringLiteral("EUC-JP");
     case 949:
         return QStringLiteral("EUC-KR");
     case 1200:
@@ -219,7 +223,7 @@ QString Codec::decode(QByteArrayView bytes) const
         case Kind::Utf16Be:
             return decodeUtf16(bytes, true);
         case Kind::Utf8:
-            return decodeStrictUtf8(bytes);
+            return decodeUtf8(bytes);
         case Kind::Icu:
             break;
         }

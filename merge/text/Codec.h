@@ -34,7 +34,7 @@ public:
     QString displayName() const;
 
     // Decodes bytes that follow the mark (the caller skips it), however many.
-    // UTF-8 is strict: anything not well-formed gives the empty text. UTF-16
+    // UTF-8 gives U+FFFD for each maximal ill-formed subpart. UTF-16
     // passes unpaired surrogates through and drops an odd last byte. The code
     // pages give U+FFFD for bytes that do not decode; UTF-7 takes any ASCII
     // character outside a base64 run as itself. Bad input is no failure:
@@ -74,8 +74,8 @@ private:
 int ansiCodePage();
 
 // The ICU converter name for an ANSI code page of ansiCodePage(), or for one
-// of the code pages a file can be found to be in (54936 GB18030); anything
-// else gives windows-1252.
+// of the code pages a file can be found to be in (54936 GB18030, 51932
+// EUC-JP); anything else gives windows-1252.
 const char *icuConverterName(int codePage);
 
 // What a user calls a code page of icuConverterName or of the six codecs.

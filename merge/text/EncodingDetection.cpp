@@ -2,9 +2,13 @@
 
 #include "merge/text/CodePageIdentity.h"
 #include "merge/text/Codec.h"
+#include "merge/text/DoubleByteShape.h"
+#include "merge/text/Utf.h"
 #include "merge/text/Utf16WithoutMark.h"
 #include "merge/text/Utf8Validation.h"
+#include "merge/text/WesternText.h"
 
+#include <uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 
@@ -12,14 +16,22 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
 // ICU's detector rates its best guess from 0 to 100; below this its guesses
 // on short or mixed files are more often wrong than right.
 constexpr int kLeastDetectorConfidence = 30;
-// Fewer characters all in the rows of Hangul are as likely Chinese.
-constexpr qsizetype kLeastHangulCharacters = 16;
+// A file that is UTF-8 but for at most this many ill-formed subparts, with
+// kWellFormedPerIllFormed times as many well-formed characters beyond ASCII,
+// is UTF-8 with a few stray bytes: text in a double-byte code page read as
+// UTF-8 has an ill-formed subpart every few characters.
+constexpr qsizetype kFewIllFormed = 8;
+constexpr qsizetype kWellFormedPerIllFormed = 8;
+// Where a file's first byte beyond ASCII comes later than this, the sample
+// starts this far before it.
+constexpr qsizetype kAsciiBeforeSample = 256;
 // Enough for the statistics to tell the double-byte encodings apart.
 constexpr qsizetype kGlanceBytes = 1024;
 
@@ -28,21 +40,23 @@ DetectedEncoding sure(int codePage)
     return {&Codec::forCodePage(codePage), true};
 }
 
-bool hasNonAscii(QByteArrayView bytes)
+// Where the first byte beyond ASCII is; -1 for none.
+qsizetype firstNonAscii(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *p = begin;
     const unsigned char *const end = p + bytes.size();
     for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         if (word & 0x8080808080808080u)
-            return true;
+            break;
     }
     for (; p < end; ++p) {
         if (*p & 0x80)
-            return true;
+            return p - begin;
     }
-    return false;
+    return -1;
 }
 
 // In well-formed UTF-8, a byte from E0 on leads a character of three or four bytes.
@@ -52,9 +66,17 @@ bool hasThreeByteCharacter(QByteArrayView bytes)
                        [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
 }
 
+// UTF-7 takes "+" as the start of a base64 run.
 bool readsAsciiAsItself(const Codec &codec)
 {
-    return codec.encoding() != Encoding::Unicode && codec.encoding() != Encoding::UnicodeBigEndian;
+    return codec.encoding() != Encoding::Unicode && codec.encoding() != Encoding::UnicodeBigEndian
+           && codec.encoding() != Encoding::Utf7;
+}
+
+bool isLatinCodePage(int codePage)
+{
+    return codePage == 1250 || codePage == 1252 || codePage == 1254 || codePage == 1257
+           || codePage == 1258;
 }
 
 // Control characters other than tab, line and page breaks, and the end-of-file
@@ -72,7 +94,7 @@ bool hasStrayControl(QByteArrayView bytes)
 bool isMultiByteCodePage(int codePage)
 {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
-           || codePage == 54936;
+           || codePage == 54936 || codePage == 51932;
 }
 
 // True when ICU decodes bytes in the code page without a fault and without a
@@ -103,50 +125,6 @@ bool decodesCleanly(QByteArrayView bytes, int codePage, bool wholeFile)
     }
 }
 
-enum class GbkFit { None, Unusual, Common };
-
-struct GbkShape {
-    GbkFit fit = GbkFit::Common;
-    // Many characters led by 82 or 83: the kana of Shift_JIS, rare in GBK.
-    bool kanaLike = false;
-    // Characters of GB2312's first rows and symbols only: the Hangul of
-    // EUC-KR (B0A1 to C8FE), where Chinese text soon uses later rows.
-    bool hangulLike = false;
-};
-
-// Chinese text in GBK is made of GB2312 characters almost throughout. Big5,
-// Shift_JIS or UTF-16 read as GBK fall mostly outside them, or into GBK's
-// user-defined areas, which no text uses.
-GbkShape gbkShape(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const unsigned char *const end = p + bytes.size();
-    qsizetype characters = 0;
-    qsizetype common = 0;
-    qsizetype kana = 0;
-    bool hangulRows = true;
-    while (p < end) {
-        const unsigned char lead = *p;
-        if (lead < 0x81 || end - p < 2) {
-            ++p;
-            continue;
-        }
-        const unsigned char trail = p[1];
-        if ((lead >= 0xA1 && lead <= 0xA7 && trail < 0xA1)
-            || (((lead >= 0xAA && lead <= 0xAF) || lead >= 0xF8) && trail >= 0xA1))
-            return {GbkFit::None, false};
-        ++characters;
-        common += lead <= 0xF7 && lead >= 0xA1 && trail >= 0xA1;
-        kana += lead == 0x82 || lead == 0x83;
-        hangulRows =
-            hangulRows && ((lead >= 0xA1 && lead <= 0xAC) || (lead >= 0xB0 && lead <= 0xC8));
-        // The four-byte characters of GB18030 have a digit second.
-        p += trail >= 0x30 && trail <= 0x39 ? 4 : 2;
-    }
-    return {common >= characters * 4 / 5 ? GbkFit::Common : GbkFit::Unusual,
-            kana >= characters / 5 && kana > 0, hangulRows && characters >= kLeastHangulCharacters};
-}
-
 // bytes up to the last byte that cannot be the second of a double-byte
 // character, so that the code-page tables see no character cut in two.
 QByteArrayView withoutCutCharacter(QByteArrayView sample)
@@ -172,10 +150,10 @@ bool formsOnlyCharacters(QByteArrayView sample, int codePage, bool wholeFile, bo
 // for GBK, GB18030, which is GBK with four-byte characters for all the rest
 // of Unicode. GBK must fit at least as well as least.
 std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile,
-                                     GbkFit least, bool localeTable)
+                                     GbkShape::Fit least, bool localeTable)
 {
     const bool gbk = codePage == 936 || codePage == 54936;
-    if (gbk && least != GbkFit::None && gbkShape(sample).fit < least)
+    if (gbk && least != GbkShape::Fit::None && gbkShape(sample).fit < least)
         return std::nullopt;
     if (formsOnlyCharacters(sample, codePage, wholeFile, localeTable))
         return codePage;
@@ -184,6 +162,8 @@ std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool w
     return std::nullopt;
 }
 
+// A charset's name as ICU's detector or uchardet spell it, letter case
+// aside; 0 for none of ours.
 int codePageOfCharset(const char *name)
 {
     static const struct {
@@ -191,23 +171,56 @@ int codePageOfCharset(const char *name)
         int codePage;
     } charsets[] = {
         {"GB18030", 936},       {"Big5", 950},          {"Shift_JIS", 932},
-        {"EUC-KR", 949},        {"UTF-16LE", 1200},     {"UTF-16BE", 1201},
-        {"ISO-8859-1", 1252},   {"windows-1252", 1252}, {"ISO-8859-2", 1250},
+        {"EUC-JP", 51932},      {"EUC-KR", 949},        {"UHC", 949},
+        {"UTF-16LE", 1200},     {"UTF-16BE", 1201},     {"ISO-8859-1", 1252},
+        {"ISO-8859-15", 1252},  {"windows-1252", 1252}, {"ISO-8859-2", 1250},
         {"windows-1250", 1250}, {"windows-1251", 1251}, {"ISO-8859-7", 1253},
         {"windows-1253", 1253}, {"ISO-8859-9", 1254},   {"windows-1254", 1254},
         {"ISO-8859-8", 1255},   {"ISO-8859-8-I", 1255}, {"windows-1255", 1255},
-        {"windows-1256", 1256},
+        {"windows-1256", 1256}, {"windows-1257", 1257}, {"ISO-8859-13", 1257},
+        {"TIS-620", 874},       {"windows-1258", 1258},
     };
     for (const auto &entry : charsets) {
-        if (std::strcmp(entry.charset, name) == 0)
+        if (name && QByteArrayView(name).compare(entry.charset, Qt::CaseInsensitive) == 0)
             return entry.codePage;
     }
     return 0;
 }
 
-// ICU's statistical guesses, best first, the first that the bytes bear out.
+// codePage where the bytes bear a detector's guess out.
+std::optional<int> borneOut(QByteArrayView sample, int codePage, bool wholeFile)
+{
+    if (codePage == 1200 || codePage == 1201) {
+        if (couldBeUtf16Text(sample, codePage == 1201))
+            return codePage;
+    } else if (isMultiByteCodePage(codePage)) {
+        return multiByteCodePage(sample, codePage, wholeFile, GbkShape::Fit::Unusual, false);
+    } else if (codePage != 0 && decodesCleanly(sample, codePage, wholeFile)) {
+        return codePage;
+    }
+    return std::nullopt;
+}
+
+int uchardetCodePage(QByteArrayView sample)
+{
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+        uchardet_new(), uchardet_delete);
+    if (uchardet_handle_data(detector.get(), sample.data(), size_t(sample.size())) != 0)
+        return 0;
+    uchardet_data_end(detector.get());
+    return codePageOfCharset(uchardet_get_charset(detector.get()));
+}
+
+// The guesses of uchardet and ICU's detector: the first that the bytes bear
+// out. Measured on real text, uchardet tells short Japanese, Korean and
+// Chinese files best, ICU's detector the single-byte pages of Western ones.
 std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
 {
+    const int guess = uchardetCodePage(sample);
+    if (isMultiByteCodePage(guess)) {
+        if (const std::optional<int> found = borneOut(sample, guess, wholeFile))
+            return found;
+    }
     UErrorCode error = U_ZERO_ERROR;
     const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&error),
                                                                               ucsdet_close);
@@ -222,18 +235,10 @@ std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
         const int codePage = codePageOfCharset(ucsdet_getName(matches[i], &error));
         if (U_FAILURE(error))
             return std::nullopt;
-        if (codePage == 1200 || codePage == 1201) {
-            if (couldBeUtf16Text(sample, codePage == 1201))
-                return codePage;
-        } else if (isMultiByteCodePage(codePage)) {
-            if (const std::optional<int> found =
-                    multiByteCodePage(sample, codePage, wholeFile, GbkFit::Unusual, false))
-                return found;
-        } else if (codePage != 0 && decodesCleanly(sample, codePage, wholeFile)) {
-            return codePage;
-        }
+        if (const std::optional<int> found = borneOut(sample, codePage, wholeFile))
+            return found;
     }
-    return std::nullopt;
+    return isMultiByteCodePage(guess) ? std::nullopt : borneOut(sample, guess, wholeFile);
 }
 
 // sample without a sequence cut by its end.
@@ -249,15 +254,107 @@ QByteArrayView withoutCutUtf8(QByteArrayView sample)
     return sample;
 }
 
-// Whether the whole file is well-formed UTF-8, as the caller knows it or as
-// the sample shows at once for most files that are not.
-bool isUtf8(QByteArrayView bytes, QByteArrayView sample, std::optional<bool> known)
+enum class Utf8Fit { No, WellFormed, ButForAFewBytes };
+
+// Whether the whole file is UTF-8: well-formed, as the caller knows it or as
+// the sample shows at once for most files that are not; or well-formed but
+// for a character cut at its end or a few stray bytes among many
+// well-formed characters beyond ASCII.
+Utf8Fit utf8Fit(QByteArrayView bytes, QByteArrayView sample, std::optional<bool> known)
 {
-    if (known)
-        return *known;
-    if (sample.size() < bytes.size() && !isWellFormedUtf8(withoutCutUtf8(sample)))
-        return false;
-    return isWellFormedUtf8(bytes);
+    if (known == true)
+        return Utf8Fit::WellFormed;
+    // Text in another encoding shows itself within its first characters.
+    if (utf8Census(sample, kFewIllFormed).illFormed > kFewIllFormed)
+        return Utf8Fit::No;
+    if (!known && isWellFormedUtf8(bytes))
+        return Utf8Fit::WellFormed;
+    const Utf8Census census = utf8Census(bytes, kFewIllFormed);
+    if (census.illFormed == 0)
+        return census.cutAtEnd ? Utf8Fit::ButForAFewBytes : Utf8Fit::WellFormed;
+    if (census.illFormed > kFewIllFormed
+        || census.multiByte < census.illFormed * kWellFormedPerIllFormed)
+        return Utf8Fit::No;
+    return Utf8Fit::ButForAFewBytes;
+}
+
+// GB18030 where GBK was found: its superset, which reads every GBK
+// character alike and the rest of Unicode besides, so that a character
+// beyond GBK after the sample is read too. Only the one-byte euro sign of
+// Windows' GBK (80), and FF, are GBK's alone.
+DetectedEncoding widenedGbk(DetectedEncoding found, QByteArrayView sample)
+{
+    if (!found.confident || found.codec->codePage() != 936)
+        return found;
+    const auto *p = reinterpret_cast<const unsigned char *>(sample.data());
+    const unsigned char *const end = p + sample.size();
+    while (p < end) {
+        if (*p == 0x80 || *p == 0xFF)
+            return found;
+        p += *p > 0x80 ? 2 : 1;
+    }
+    return sure(54936);
+}
+
+// Past the mark and the UTF-8 and ASCII checks.
+DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Codec &outputCodec,
+                                int localeCodePage)
+{
+    const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
+    const bool nul = sample.contains('\0');
+    if (const std::optional<bool> bigEndian = utf16ByZeros(sample))
+        return sure(*bigEndian ? 1201 : 1200);
+    const bool textLike = !hasStrayControl(sample);
+    // Western letters among ASCII ones are not double-byte characters; the
+    // statistics below tell which page.
+    const bool western = textLike && looksWestern(sample, false);
+    if (textLike && localeMultiByte && !western) {
+        const bool gbk = localeCodePage == 936;
+        const GbkShape shape = gbk ? gbkShape(sample) : GbkShape();
+        // Big5 read as GBK has rare characters or user-defined ones.
+        if (gbk && shape.fit != GbkShape::Fit::Common && looksLikeBig5(sample)
+            && formsOnlyCharacters(sample, 950, wholeFile, false))
+            return sure(950);
+        if (const std::optional<int> found =
+                shape.fit == GbkShape::Fit::None
+                    ? std::nullopt
+                    : multiByteCodePage(sample, localeCodePage, wholeFile, GbkShape::Fit::None,
+                                        true)) {
+            const bool otherScript = shape.kanaLike || shape.eucKanaLike || shape.hangulLike;
+            if (shape.fit == GbkShape::Fit::Common && !otherScript)
+                return sure(*found);
+            // Rare characters, or the rows of kana or Hangul: another
+            // encoding may happen to fit.
+            if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
+                return sure(*bigEndian ? 1201 : 1200);
+            const QByteArrayView glance = sample.first(std::min(sample.size(), kGlanceBytes));
+            const std::optional<int> other =
+                statisticalCodePage(glance, wholeFile && glance.size() == sample.size());
+            // GBK's rare characters may as well be another code page's
+            // common ones, even a single-byte page's.
+            const bool unusual = shape.fit == GbkShape::Fit::Unusual;
+            if (other && *other != 936 && *other != 54936
+                && (unusual || isMultiByteCodePage(*other)))
+                return sure(*other);
+            return sure(*found);
+        }
+    }
+    if (!nul) {
+        if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
+            return sure(*bigEndian ? 1201 : 1200);
+    }
+    if (textLike) {
+        // Western letters on a system with a Latin code page are its own.
+        if (western && isLatinCodePage(localeCodePage))
+            return sure(localeCodePage);
+        if (const std::optional<int> found = statisticalCodePage(sample, wholeFile))
+            return sure(*found);
+        if (!localeMultiByte)
+            return sure(localeCodePage);
+        if (western && !nul)
+            return sure(1252);
+    }
+    return {&outputCodec, false};
 }
 
 } // namespace
@@ -272,64 +369,44 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &outputCodec, 
     if (bytes.startsWith("\xFE\xFF"))
         return sure(1201);
 
-    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kDetectionSampleBytes));
-    const bool wholeFile = sample.size() == bytes.size();
+    const qsizetype nonAscii = firstNonAscii(bytes);
+    // A long ASCII start (a banner, a licence) says nothing: the sample
+    // begins shortly before the first byte beyond it, at an even offset
+    // for UTF-16's sake. All before that byte is ASCII, so no character of
+    // any code page is cut.
+    const qsizetype start =
+        nonAscii > kAsciiBeforeSample ? (nonAscii - kAsciiBeforeSample) & ~qsizetype(1) : 0;
+    const QByteArrayView sample =
+        bytes.sliced(start, std::min(bytes.size() - start, kDetectionSampleBytes));
+    const bool wholeFile = start + sample.size() == bytes.size();
     const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
-    if (!hasNonAscii(bytes)) {
+    if (nonAscii < 0) {
         if (!bytes.contains('\0'))
             return {readsAsciiAsItself(outputCodec) ? &outputCodec
                                                     : &Codec::forEncoding(Encoding::Ascii),
                     true};
-    } else if (isUtf8(bytes, sample, wellFormedUtf8) && !bytes.contains('\0')) {
-        // Chinese takes three bytes a character in UTF-8. A short file of
-        // only two-byte characters (accented letters, or a few GBK
-        // characters that happen to look like them) may be either: the
-        // output's codec decides, where it is one of the two.
-        if (hasThreeByteCharacter(bytes) || !localeMultiByte
-            || !multiByteCodePage(sample, localeCodePage, wholeFile, GbkFit::Common, true))
+    } else if (!sample.contains('\0')) {
+        const Utf8Fit fit = utf8Fit(bytes, sample, wellFormedUtf8);
+        if (fit == Utf8Fit::ButForAFewBytes)
             return sure(65001);
-        const bool outputIsOne =
-            outputCodec.codePage() == 65001 || outputCodec.codePage() == localeCodePage;
-        return {outputIsOne ? &outputCodec : &Codec::forCodePage(65001), false};
-    }
-
-    // From here on only the sample counts.
-    const bool nul = sample.contains('\0');
-    if (const std::optional<bool> bigEndian = utf16ByZeros(sample))
-        return sure(*bigEndian ? 1201 : 1200);
-    const bool textLike = !hasStrayControl(sample);
-    if (textLike && localeMultiByte) {
-        const bool gbk = localeCodePage == 936;
-        const GbkShape shape = gbk ? gbkShape(sample) : GbkShape();
-        if (const std::optional<int> found =
-                shape.fit == GbkFit::None
-                    ? std::nullopt
-                    : multiByteCodePage(sample, localeCodePage, wholeFile, GbkFit::None, true)) {
-            if (shape.fit == GbkFit::Common && !shape.hangulLike)
-                return sure(*found);
-            // Rare characters, or only the rows of Hangul: another encoding
-            // may happen to fit.
-            if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
-                return sure(*bigEndian ? 1201 : 1200);
-            if (shape.kanaLike || shape.hangulLike) {
-                const QByteArrayView glance = sample.first(std::min(sample.size(), kGlanceBytes));
-                const std::optional<int> other =
-                    statisticalCodePage(glance, wholeFile && glance.size() == sample.size());
-                if (other && isMultiByteCodePage(*other) && *other != 936 && *other != 54936)
-                    return sure(*other);
-            }
-            return sure(*found);
+        if (fit == Utf8Fit::WellFormed && !bytes.contains('\0')) {
+            // Chinese takes three bytes a character in UTF-8. A short file
+            // of only two-byte characters (accented letters, or a few GBK
+            // characters that happen to look like them) may be either:
+            // accented letters inside words are Western, characters of
+            // several scripts, or marks and symbols, are not UTF-8, and a
+            // script's letters alone may be either: the output's codec decides, where it
+            // names one of the two.
+            if (hasThreeByteCharacter(bytes) || !localeMultiByte || looksWestern(sample, true)
+                || !multiByteCodePage(withoutCutUtf8(sample), localeCodePage, wholeFile,
+                                      GbkShape::Fit::Common, true))
+                return sure(65001);
+            if (!isOneScript(sample))
+                return widenedGbk(sure(localeCodePage), sample);
+            const bool outputIsOne =
+                outputCodec.codePage() == 65001 || outputCodec.codePage() == localeCodePage;
+            return {outputIsOne ? &outputCodec : &Codec::forCodePage(65001), false};
         }
     }
-    if (!nul) {
-        if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
-            return sure(*bigEndian ? 1201 : 1200);
-    }
-    if (textLike) {
-        if (const std::optional<int> found = statisticalCodePage(sample, wholeFile))
-            return sure(*found);
-        if (!localeMultiByte)
-            return sure(localeCodePage);
-    }
-    return {&outputCodec, false};
+    return widenedGbk(detectInSample(sample, wholeFile, outputCodec, localeCodePage), sample);
 }

@@ -76,10 +76,9 @@ QByteArrayView TextDecoder::decodeWhole(QByteArrayView bytes, QString &text)
         return bytes.sliced(even);
     }
     const qsizetype cut = utf8CutAt(bytes);
-    bool ok = true;
-    if (m_wellFormed)
-        text += decodeStrictUtf8(bytes.first(cut), &ok);
-    m_wellFormed = m_wellFormed && ok;
+    qsizetype invalid = 0;
+    text += decodeUtf8(bytes.first(cut), &invalid);
+    m_invalidBytes += invalid;
     return bytes.sliced(cut);
 }
 
@@ -89,8 +88,13 @@ bool TextDecoder::finish(QString &text)
         m_converter->decode(QByteArrayView(), text, true);
     // A UTF-8 sequence the end of the text cuts is not well-formed; an odd
     // UTF-16 byte is dropped.
-    const bool wellFormed = m_wellFormed && (isUtf16(m_codec) || m_pending.isEmpty());
+    if (!isUtf16(m_codec) && !m_pending.isEmpty()) {
+        qsizetype invalid = 0;
+        text += decodeUtf8(m_pending, &invalid);
+        m_invalidBytes += invalid;
+    }
+    const bool wellFormed = m_invalidBytes == 0;
     m_pending.clear();
-    m_wellFormed = true;
+    m_invalidBytes = 0;
     return wellFormed;
 }

@@ -13,10 +13,9 @@ class IcuConverter;
 // giving the text that decoding it in one piece gives (Codec::decode): a
 // sequence cut at a piece's edge waits for the next piece, UTF-7 keeps its
 // open base64 run, UTF-16 an odd byte. So a file in any encoding can be read
-// a piece at a time. The caller skips the mark. Strict UTF-8 that is not
-// well-formed somewhere has no text at all: once that is seen nothing more
-// is given, and wellFormed() and finish() say that the text given so far is
-// to be dropped.
+// a piece at a time. The caller skips the mark. UTF-8 that is not
+// well-formed has U+FFFD for each maximal ill-formed subpart, as decoding
+// it whole has, and the decoder counts the bytes it replaced.
 class TextDecoder {
 public:
     explicit TextDecoder(const Codec &codec);
@@ -29,11 +28,13 @@ public:
     void decode(QByteArrayView bytes, QString &text);
     // After the last piece: appends what was left open (U+FFFD for a cut
     // sequence of a code page; an odd UTF-16 byte is dropped) and returns
-    // whether the whole text was well-formed, false only for strict UTF-8.
+    // whether the whole text was well-formed UTF-8 (true for other codecs).
     // The decoder is then fresh.
     bool finish(QString &text);
-    // False once strict UTF-8 was seen not to be well-formed.
-    bool wellFormed() const { return m_wellFormed; }
+    // False once UTF-8 was seen not to be well-formed.
+    bool wellFormed() const { return m_invalidBytes == 0; }
+    // The UTF-8 bytes replaced by U+FFFD so far.
+    qsizetype invalidBytes() const { return m_invalidBytes; }
 
 private:
     // Decodes what bytes hold whole; returns the cut rest.
@@ -43,5 +44,5 @@ private:
     std::unique_ptr<IcuConverter> m_converter;
     // Bytes of a UTF-8 sequence or a UTF-16 unit that the last piece cut.
     QByteArray m_pending;
-    bool m_wellFormed = true;
+    qsizetype m_invalidBytes = 0;
 };

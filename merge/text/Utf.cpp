@@ -13,6 +13,37 @@ bool isContinuation(uchar byte)
     return (byte & 0xC0) == 0x80;
 }
 
+// The range the second byte of a sequence led by lead must be in: E0 and F0
+// exclude overlong forms (E0 80, F0 80 to F0 8F), ED the surrogates
+// (ED A0 to ED BF), F4 everything above U+10FFFF (F4 90 on).
+uchar secondLow(uchar lead)
+{
+    return lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+}
+
+uchar secondHigh(uchar lead)
+{
+    return lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+}
+
+// The bytes from s that one U+FFFD stands for, where s does not begin a
+// well-formed sequence: the longest start of one, or the one byte that no
+// sequence can begin with (Unicode Standard, chapter 3, "U+FFFD
+// Substitution of Maximal Subparts"; ICU does the same). Where it does, the
+// whole sequence.
+qsizetype maximalSubpart(const uchar *s, const uchar *end)
+{
+    const uchar lead = *s;
+    if (lead < 0xC2 || lead > 0xF4 || end - s < 2 || s[1] < secondLow(lead)
+        || s[1] > secondHigh(lead))
+        return 1;
+    const qsizetype length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    qsizetype valid = 2;
+    while (valid < length && valid < end - s && isContinuation(s[valid]))
+        ++valid;
+    return valid;
+}
+
 bool allAscii16(const uchar *bytes)
 {
     std::uint64_t first;
@@ -29,24 +60,17 @@ char *growBy(QByteArray &out, qsizetype extra)
     return out.data() + oldSize;
 }
 
-} // namespace
+// Where decoding stopped: the next byte to read and the next unit to write.
+struct Decoded {
+    const uchar *source;
+    char16_t *target;
+};
 
-QString decodeStrictUtf8(QByteArrayView bytes, bool *ok)
+// Decodes from s to end, or to the first sequence that is not well-formed.
+// The loop over well-formed text has nothing else to do, and is kept out of
+// line: inlined into its caller it takes about 1.5% more instructions.
+Q_NEVER_INLINE Decoded decodeWellFormed(const uchar *s, const uchar *const end, char16_t *d)
 {
-    if (ok)
-        *ok = true;
-    // A UTF-8 sequence never gives more UTF-16 code units than it has bytes.
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
-    char16_t *d = begin;
-    const uchar *s = reinterpret_cast<const uchar *>(bytes.data());
-    const uchar *const end = s + bytes.size();
-    const auto fail = [ok]() {
-        if (ok)
-            *ok = false;
-        return QString();
-    };
-
     while (s < end) {
         const uchar lead = *s;
         if (lead < 0x80) {
@@ -61,10 +85,10 @@ QString decodeStrictUtf8(QByteArrayView bytes, bool *ok)
             continue;
         }
         if (lead < 0xC2)
-            return fail();
+            break;
         if (lead < 0xE0) {
             if (end - s < 2 || !isContinuation(s[1]))
-                return fail();
+                break;
             *d++ = char16_t(((lead & 0x1F) << 6) | (s[1] & 0x3F));
             s += 2;
         } else if (lead < 0xF0) {
@@ -72,7 +96,7 @@ QString decodeStrictUtf8(QByteArrayView bytes, bool *ok)
             const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
             const uchar high = lead == 0xED ? 0x9F : 0xBF;
             if (end - s < 3 || s[1] < low || s[1] > high || !isContinuation(s[2]))
-                return fail();
+                break;
             *d++ = char16_t(((lead & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
             s += 3;
         } else if (lead < 0xF5) {
@@ -81,21 +105,76 @@ QString decodeStrictUtf8(QByteArrayView bytes, bool *ok)
             const uchar high = lead == 0xF4 ? 0x8F : 0xBF;
             if (end - s < 4 || s[1] < low || s[1] > high || !isContinuation(s[2])
                 || !isContinuation(s[3]))
-                return fail();
+                break;
             const char32_t codePoint = ((lead & 0x07) << 18) | ((s[1] & 0x3F) << 12)
                                        | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
             *d++ = char16_t(0xD7C0 + (codePoint >> 10));
             *d++ = char16_t(0xDC00 | (codePoint & 0x3FF));
             s += 4;
         } else {
-            return fail();
+            break;
         }
     }
-    text.resize(d - begin);
+    return {s, d};
+}
+
+} // namespace
+
+QString decodeUtf8(QByteArrayView bytes, qsizetype *invalidBytes)
+{
+    // A UTF-8 sequence never gives more UTF-16 code units than it has bytes,
+    // and a replaced subpart has at least one byte.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    const auto *const end = reinterpret_cast<const uchar *>(bytes.data()) + bytes.size();
+    Decoded at{reinterpret_cast<const uchar *>(bytes.data()), begin};
+    qsizetype invalid = 0;
+    for (;;) {
+        at = decodeWellFormed(at.source, end, at.target);
+        if (at.source == end)
+            break;
+        const qsizetype length = maximalSubpart(at.source, end);
+        *at.target++ = 0xFFFD;
+        at.source += length;
+        invalid += length;
+    }
+    if (invalidBytes)
+        *invalidBytes = invalid;
+    text.resize(at.target - begin);
     // Text of mostly multi-byte characters leaves much of the buffer unused.
     if (text.capacity() - text.size() > text.size() / 4)
         text.squeeze();
     return text;
+}
+
+Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed)
+{
+    Utf8Census census;
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = s + bytes.size();
+    while (s < end) {
+        const uchar lead = *s;
+        if (lead < 0x80) {
+            ++s;
+            continue;
+        }
+        const qsizetype length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const qsizetype subpart = maximalSubpart(s, end);
+        if (lead >= 0xC2 && lead <= 0xF4 && subpart == length) {
+            ++census.multiByte;
+            census.threeOrFourBytes += length > 2;
+            s += length;
+            continue;
+        }
+        if (s + subpart == end && subpart < length && lead >= 0xC2 && lead <= 0xF4) {
+            census.cutAtEnd = true;
+            break;
+        }
+        if (++census.illFormed > mostIllFormed)
+            break;
+        s += subpart;
+    }
+    return census;
 }
 
 void appendUtf8(QStringView text, QByteArray &out, char16_t &pendingHigh)

@@ -7,10 +7,24 @@
 
 // Hand-written conversions for the Unicode codecs, the ones big files use.
 
-// Well-formed UTF-8 as the Unicode standard defines it, or the empty text
-// (with ok false) at the first overlong form, encoded surrogate, value above
-// U+10FFFF, cut-off sequence or impossible byte.
-QString decodeStrictUtf8(QByteArrayView bytes, bool *ok = nullptr);
+// UTF-8 as text. Well-formed UTF-8 as the Unicode standard defines it comes
+// out exactly; in the rest, each maximal ill-formed subpart (an overlong
+// form, an encoded surrogate, a value above U+10FFFF, a cut-off sequence, an
+// impossible byte) becomes one U+FFFD, and invalidBytes, when given, counts
+// the bytes so replaced. Never fails and never drops the text.
+QString decodeUtf8(QByteArrayView bytes, qsizetype *invalidBytes = nullptr);
+
+// How bytes are made as UTF-8: its well-formed sequences of more than one
+// byte, those of three or four among them, and its maximal ill-formed
+// subparts other than a sequence cut by the end of bytes (cutAtEnd). Stops
+// counting, with more than mostIllFormed, at the first subpart past that.
+struct Utf8Census {
+    qsizetype multiByte = 0;
+    qsizetype threeOrFourBytes = 0;
+    qsizetype illFormed = 0;
+    bool cutAtEnd = false;
+};
+Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed);
 
 // Appends text as UTF-8. A high surrogate at the end of text is held in
 // pendingHigh for the next piece; an unpaired surrogate becomes U+FFFD.

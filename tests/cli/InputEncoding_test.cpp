@@ -44,9 +44,13 @@ TEST_F(InputEncoding, autoReadsEachFileInItsOwnEncodingAndVerboseNamesIt)
                 path(QStringLiteral("all.txt")), gbk, utf16, odd});
 
     EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
-    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(65001, kFirst + kSecond, true));
-    EXPECT_EQ(result.err, gbk + QStringLiteral(": GBK\n") + utf16 + QStringLiteral(": UTF-16LE\n")
-                              + odd + QStringLiteral(": UTF-8 (not recognised)\n"));
+    // The file that cannot be told is read as UTF-8, its byte that is not
+    // text as U+FFFD.
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              encoded(65001, kFirst + kSecond + QStringLiteral("\x01\uFFFD\x02\r\n"), true));
+    EXPECT_EQ(result.err, gbk + QStringLiteral(": GB18030\n") + utf16
+                              + QStringLiteral(": UTF-16LE\n") + odd
+                              + QStringLiteral(": UTF-8 (not recognised)\n"));
 }
 
 TEST_F(InputEncoding, aNamedEncodingReadsEveryFile)

@@ -5,6 +5,7 @@
 
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
+#include "merge/text/IcuConverter.h"
 #include "merge/text/LineList.h"
 #include "tests/support/LoadFromFile.h"
 
@@ -128,8 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case Encoding::Utf8: {
+        // Well-formed text exactly; the rest as ICU's own UTF-8 converter
+        // reads it, one U+FFFD per maximal ill-formed subpart.
         const std::optional<QString> reference = referenceStrictUtf8(content);
-        FUZZ_CHECK(text == reference.value_or(QString()));
+        FUZZ_CHECK(text == reference.value_or(IcuConverter("UTF-8", nullptr).decode(content)));
         break;
     }
     case Encoding::Ansi:

@@ -1,13 +1,15 @@
 // Telling a file's encoding from its bytes: never a crash or a hang, a mark
 // always decides, ASCII and well-formed UTF-8 are what they are, beyond them
-// only a file's start counts, an answer it is not sure of is the box's, and
-// the answer reads the file.
+// only the sample counts, an answer it is not sure of is the box's, a file it
+// tells is told alike whatever the box (the output's codec), and the answer
+// reads the file.
 // The first byte picks the box's codec and the locale's code page.
 
 #include "FuzzSupport.h"
 
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
+#include "merge/text/Utf.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <cstdint>
@@ -56,23 +58,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (!hasNonAsciiOrNul(bytes))
         FUZZ_CHECK(found.confident && (found.codec == &box || codePage == 20127));
     else if (codePage == 65001)
-        // Read as UTF-8 without a mark, a file must be well-formed, or be
-        // named as not told.
-        FUZZ_CHECK(isWellFormedUtf8(bytes) || !found.confident);
+        // Read as UTF-8 without a mark, a file must be UTF-8 but for a few
+        // stray bytes, or be named as not told.
+        FUZZ_CHECK(utf8Census(bytes, 8).illFormed <= 8 || !found.confident);
 
-    // Past the UTF-8 and ASCII checks only the first kDetectionSampleBytes
-    // count: a file whose start is neither has the answer of its start.
-    if (bytes.size() > kDetectionSampleBytes) {
-        const QByteArrayView sample = bytes.first(kDetectionSampleBytes);
-        // Not UTF-8 however a sequence cut by the sample's end is taken.
-        bool notUtf8 = true;
-        for (qsizetype cut = 0; cut <= 4; ++cut)
-            notUtf8 = notUtf8 && !isWellFormedUtf8(sample.first(sample.size() - cut));
-        if (hasNonAsciiOrNul(sample) && notUtf8 && !bytes.startsWith("\xEF\xBB\xBF")
+    // A file it tells is told alike whatever the box; pure ASCII may be read
+    // in the box's codec, which reads it alike.
+    if (found.confident) {
+        const QString text = found.codec->decodeFile(bytes, QString());
+        for (const int other : kBoxCodePages) {
+            const DetectedEncoding then =
+                detectEncoding(bytes, Codec::forCodePage(other), localeCodePage);
+            FUZZ_CHECK(then.confident);
+            FUZZ_CHECK(
+                then.codec == found.codec
+                || (!hasNonAsciiOrNul(bytes) && then.codec->decodeFile(bytes, QString()) == text));
+        }
+    }
+
+    // Past the UTF-8 and ASCII checks only kDetectionSampleBytes count,
+    // from shortly before the first byte beyond ASCII: a file whose sample
+    // is far from UTF-8 has the answer of its sample.
+    qsizetype nonAscii = 0;
+    while (nonAscii < bytes.size() && static_cast<unsigned char>(bytes[nonAscii]) < 0x80)
+        ++nonAscii;
+    const qsizetype start = nonAscii > 256 && nonAscii < bytes.size() ? (nonAscii - 256) & ~1 : 0;
+    if (bytes.size() > start + kDetectionSampleBytes) {
+        const QByteArrayView sample = bytes.sliced(start, kDetectionSampleBytes);
+        if (utf8Census(sample, 8).illFormed > 8 && !bytes.startsWith("\xEF\xBB\xBF")
             && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
-            const QByteArray shorter = sample.toByteArray() + 'x';
-            const DetectedEncoding start = detectEncoding(shorter, box, localeCodePage);
-            FUZZ_CHECK(start.codec == found.codec && start.confident == found.confident);
+            const QByteArray shorter =
+                bytes.first(start + kDetectionSampleBytes).toByteArray() + 'x';
+            const DetectedEncoding head = detectEncoding(shorter, box, localeCodePage);
+            FUZZ_CHECK(head.codec == found.codec && head.confident == found.confident);
         }
     }
 

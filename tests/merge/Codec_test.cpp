@@ -1,7 +1,9 @@
 #include "merge/disk/LineListFile.h"
 #include "merge/text/Codec.h"
+#include "merge/text/IcuConverter.h"
 #include "merge/text/LineList.h"
 #include "merge/text/TextEncoder.h"
+#include "merge/text/Utf.h"
 #include "support/Files.h"
 #include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
@@ -107,9 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "efbbbf 61 0d0a 62",
                  {QStringLiteral("a"), QStringLiteral("b")}},
         ReadCase{"AnsiDecodesUtf8Mark", Encoding::Ansi, "efbbbf 61", {QStringLiteral("ï»¿a")}},
-        ReadCase{"Utf8LoneC0GivesNoLines", Encoding::Utf8, "c0", {}},
-        ReadCase{
-            "Utf8OneBadSequenceGivesNoLines", Encoding::Utf8, "61 0d0a 62 ed a0 80 0d0a 63", {}},
+        ReadCase{"Utf8LoneC0IsOneReplacementCharacter",
+                 Encoding::Utf8,
+                 "c0",
+                 {QStringLiteral("\uFFFD")}},
+        ReadCase{"Utf8OneBadSequenceKeepsTheOtherLines",
+                 Encoding::Utf8,
+                 "61 0d0a 62 ed a0 80 0d0a 63",
+                 {QStringLiteral("a"), QStringLiteral("b\uFFFD\uFFFD\uFFFD"), QStringLiteral("c")}},
         ReadCase{"UnicodeMarkSkippedOddByteDropped",
                  Encoding::Unicode,
                  "fffe 6100 62",
@@ -345,28 +352,59 @@ void PrintTo(const Utf8Case &c, std::ostream *os)
     *os << c.name;
 }
 
-class StrictUtf8RejectsTest : public ::testing::TestWithParam<Utf8Case> {};
+struct IllFormedCase {
+    const char *name;
+    const char *bytesHex;
+    const char16_t *text; // what the bytes decode to
+    qsizetype invalid;    // bytes that are not well-formed
+};
 
-TEST_P(StrictUtf8RejectsTest, wholeTextIsEmpty)
+void PrintTo(const IllFormedCase &c, std::ostream *os)
 {
-    const QByteArray bytes = "valid start " + hex(GetParam().bytesHex) + " valid end";
-    EXPECT_EQ(Codec::forEncoding(Encoding::Utf8).decode(bytes), QString());
-    EXPECT_EQ(Codec::forEncoding(Encoding::Utf8).decode(hex(GetParam().bytesHex)), QString());
+    *os << c.name;
+}
+
+// Each maximal ill-formed subpart becomes one U+FFFD, as ICU's own UTF-8
+// converter does, and the text around it stays.
+class IllFormedUtf8Test : public ::testing::TestWithParam<IllFormedCase> {};
+
+TEST_P(IllFormedUtf8Test, eachMaximalSubpartBecomesOneReplacementCharacter)
+{
+    const IllFormedCase &c = GetParam();
+    const QByteArray bytes = "valid start " + hex(c.bytesHex) + " valid end";
+    const QString expected = u"valid start " + QString::fromUtf16(c.text) + u" valid end";
+    qsizetype invalid = -1;
+    EXPECT_EQ(decodeUtf8(bytes, &invalid), expected);
+    EXPECT_EQ(invalid, c.invalid);
+    EXPECT_EQ(Codec::forEncoding(Encoding::Utf8).decode(bytes), expected);
+    EXPECT_EQ(IcuConverter("UTF-8", nullptr).decode(bytes), expected);
+    EXPECT_EQ(decodeUtf8(hex(c.bytesHex), &invalid), QString::fromUtf16(c.text));
+    EXPECT_EQ(invalid, c.invalid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IllFormed, StrictUtf8RejectsTest,
-    ::testing::Values(Utf8Case{"OverlongNul", "c080"}, Utf8Case{"OverlongC1", "c1bf"},
-                      Utf8Case{"OverlongThreeBytes", "e080af"}, Utf8Case{"OverlongE09F", "e09fbf"},
-                      Utf8Case{"OverlongFourBytes", "f08fbfbf"},
-                      Utf8Case{"HighSurrogate", "eda080"}, Utf8Case{"LowSurrogate", "edbfbf"},
-                      Utf8Case{"AboveMax", "f4908080"}, Utf8Case{"LeadF5", "f5808080"},
-                      Utf8Case{"ByteFE", "fe"}, Utf8Case{"ByteFF", "ff"},
-                      Utf8Case{"LoneContinuation", "80"}, Utf8Case{"CutTwoBytes", "c3"},
-                      Utf8Case{"CutThreeBytes", "e4b8"}, Utf8Case{"CutFourBytes", "f09f98"},
-                      Utf8Case{"ContinuationMissing", "c341"},
-                      Utf8Case{"FiveByteForm", "f888808080"},
-                      Utf8Case{"ThirdByteNotContinuation", "e4b841"}),
+    IllFormed, IllFormedUtf8Test,
+    ::testing::Values(
+        IllFormedCase{"OverlongNul", "c080", u"\uFFFD\uFFFD", 2},
+        IllFormedCase{"OverlongC1", "c1bf", u"\uFFFD\uFFFD", 2},
+        IllFormedCase{"OverlongThreeBytes", "e080af", u"\uFFFD\uFFFD\uFFFD", 3},
+        IllFormedCase{"OverlongE09F", "e09fbf", u"\uFFFD\uFFFD\uFFFD", 3},
+        IllFormedCase{"OverlongFourBytes", "f08fbfbf", u"\uFFFD\uFFFD\uFFFD\uFFFD", 4},
+        IllFormedCase{"HighSurrogate", "eda080", u"\uFFFD\uFFFD\uFFFD", 3},
+        IllFormedCase{"LowSurrogate", "edbfbf", u"\uFFFD\uFFFD\uFFFD", 3},
+        IllFormedCase{"AboveMax", "f4908080", u"\uFFFD\uFFFD\uFFFD\uFFFD", 4},
+        IllFormedCase{"LeadF5", "f5808080", u"\uFFFD\uFFFD\uFFFD\uFFFD", 4},
+        IllFormedCase{"ByteFE", "fe", u"\uFFFD", 1}, IllFormedCase{"ByteFF", "ff", u"\uFFFD", 1},
+        IllFormedCase{"LoneContinuation", "80", u"\uFFFD", 1},
+        // The start of a sequence, cut: one U+FFFD for all of it.
+        IllFormedCase{"CutTwoBytes", "c3", u"\uFFFD", 1},
+        IllFormedCase{"CutThreeBytes", "e4b8", u"\uFFFD", 2},
+        IllFormedCase{"CutFourBytes", "f09f98", u"\uFFFD", 3},
+        IllFormedCase{"CutThenWellFormed", "e4b8e4b8ad", u"\uFFFD\u4E2D", 2},
+        IllFormedCase{"ContinuationMissing", "c341", u"\uFFFDA", 1},
+        IllFormedCase{"FiveByteForm", "f888808080", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", 5},
+        IllFormedCase{"ThirdByteNotContinuation", "e4b841", u"\uFFFDA", 2},
+        IllFormedCase{"FourthByteNotContinuation", "f09f9841", u"\uFFFDA", 3}),
     caseName);
 
 class StrictUtf8AcceptsTest : public ::testing::TestWithParam<Utf8Case> {};

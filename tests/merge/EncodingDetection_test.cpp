@@ -50,16 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
         // One bad byte anywhere would empty a file read as UTF-8.
         DetectionCase{"utf8WithOneBadByteIsNotSure", hex("E4B8ADE69687FF0D0A"), 65001, 936, 65001,
                       false},
-        // 小说 in GBK is well-formed UTF-8 too (U+0421 U+02F5), as é in
-        // UTF-8 (C3 A9) is a GBK character: the box decides.
-        DetectionCase{"shortGbkLikeUtf8InTheBoxs", hex("D0A1CBB5"), 936, 936, 936, false},
-        DetectionCase{"shortUtf8LikeGbkInTheBoxs", hex("636166C3A9"), 65001, 936, 65001, false},
+        // 小说 in GBK is well-formed UTF-8 too, but a Cyrillic letter and a
+        // modifier (U+0421 U+02F5): no text.
+        DetectionCase{"shortGbkLikeUtf8", hex("D0A1CBB5"), 65001, 936, 54936, true},
+        // αβ in UTF-8 is 伪尾 in GBK: the box decides.
+        DetectionCase{"shortGreekUtf8LikeGbkInTheBoxs", hex("CEB1CEB2"), 936, 936, 936, false},
+        // é in UTF-8 (C3 A9) is a GBK character too, but inside a word of
+        // ASCII letters it is a Western letter.
+        DetectionCase{"shortWesternUtf8", hex("636166C3A9"), 936, 936, 65001, true},
         DetectionCase{"asciiInTheBoxs", QByteArray("plain text\r\n"), 65001, 936, 65001, true},
         DetectionCase{"asciiNotAsUtf16", QByteArray("plain text\r\n"), 1200, 936, 20127, true},
         DetectionCase{"emptyInTheBoxs", QByteArray(), 65001, 936, 65001, true},
         DetectionCase{"utf16LeByZeros", hex("2D4E876561000D000A00"), 936, 936, 1200, true},
         DetectionCase{"utf16BeByZeros", hex("4E2D65870061000D000A"), 936, 936, 1201, true},
-        DetectionCase{"gbkInChina", hex("D6D0CEC40D0AD6D0CEC4"), 65001, 936, 936, true},
+        // GBK is read as GB18030, its superset.
+        DetectionCase{"gbkInChina", hex("D6D0CEC40D0AD6D0CEC4"), 65001, 936, 54936, true},
         DetectionCase{"big5InTaiwan", hex("A4A4A4E50D0AA4A4A4E5"), 65001, 950, 950, true},
         // GB18030's four-byte form of U+1F600 after 中文.
         DetectionCase{"gb18030InChina", hex("D6D0CEC49439FC360D0A"), 65001, 936, 54936, true},

@@ -46,15 +46,15 @@ TEST_P(MergeRunDetection, eachFileIsReadInItsOwnEncoding)
     };
     expectDone(mergeReporting(rows));
 
-    // The last file cannot be told: read as UTF-8 it is not well-formed, so
-    // it gives no lines.
-    EXPECT_EQ(
-        readFile(QStringLiteral("all.txt")),
-        encoded(65001,
-                QStringLiteral("第一章\r\n少年回来了。\r\n第二章\r\n“你知道吗？”\r\n") + kThird,
-                true));
+    // The last file cannot be told: read as UTF-8, its two bytes that are
+    // not text become U+FFFD.
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              encoded(65001,
+                      QStringLiteral("第一章\r\n少年回来了。\r\n第二章\r\n“你知道吗？”\r\n")
+                          + kThird + QStringLiteral("\x01\x02\uFFFD\uFFFD\x03\r\n"),
+                      true));
     EXPECT_EQ(m_reports,
-              (QStringList{QStringLiteral("1.txt GBK"), QStringLiteral("2.txt UTF-16BE"),
+              (QStringList{QStringLiteral("1.txt GB18030"), QStringLiteral("2.txt UTF-16BE"),
                            QStringLiteral("3.txt UTF-8"), QStringLiteral("4.txt UTF-8 ?")}));
 }
 
@@ -82,8 +82,12 @@ TEST_P(MergeRunDetection, withoutAskingEveryFileIsReadInTheOutputsEncoding)
     };
     expectDone(mergeReporting(rows));
 
-    // Strict UTF-8 gives the GBK file no lines.
-    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(65001, kFirst, true));
+    // Read as UTF-8, the GBK file's Chinese characters are not text: each
+    // maximal ill-formed subpart becomes U+FFFD.
+    const QString replaced = QString(6, QChar::ReplacementCharacter) + QStringLiteral("\r\n")
+                             + QString(4, QChar::ReplacementCharacter)
+                             + QStringLiteral(" QQ 2023\r\n");
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), encoded(65001, kFirst + replaced, true));
     EXPECT_EQ(m_reports,
               (QStringList{QStringLiteral("1.txt UTF-8"), QStringLiteral("2.txt UTF-8")}));
 }
@@ -105,7 +109,7 @@ TEST_P(MergeRunDetection, duplicateRemovalReadsEachFileInItsOwnEncodingToo)
                   encoded(65001, QStringLiteral("丙丁\r\n甲乙\r\n乙丙\r\n"), true))
             << memory;
         EXPECT_EQ(m_reports,
-                  (QStringList{QStringLiteral("1.txt GBK"), QStringLiteral("2.txt UTF-16BE")}));
+                  (QStringList{QStringLiteral("1.txt GB18030"), QStringLiteral("2.txt UTF-16BE")}));
     }
 }
 

@@ -12,8 +12,7 @@
 namespace {
 
 // The text of bytes fed in pieces of piece bytes, the first of them first
-// bytes long; empty for UTF-8 found not well-formed, as decoding it whole
-// gives.
+// bytes long.
 QString inPieces(const Codec &codec, QByteArrayView bytes, qsizetype first, qsizetype piece)
 {
     TextDecoder decoder(codec);
@@ -21,7 +20,8 @@ QString inPieces(const Codec &codec, QByteArrayView bytes, qsizetype first, qsiz
     decoder.decode(bytes.first(std::min(first, bytes.size())), text);
     for (qsizetype at = first; at < bytes.size(); at += piece)
         decoder.decode(bytes.sliced(at, std::min(piece, bytes.size() - at)), text);
-    return decoder.finish(text) ? text : QString();
+    decoder.finish(text);
+    return text;
 }
 
 // Every codec's bytes, cut at every place by pieces of every size up to a

@@ -19,9 +19,9 @@ QByteArray sequenceOf(std::initializer_list<int> values)
 
 bool strictDecoderAccepts(const QByteArray &bytes)
 {
-    bool ok = false;
-    decodeStrictUtf8(bytes, &ok);
-    return ok;
+    qsizetype invalid = -1;
+    decodeUtf8(bytes, &invalid);
+    return invalid == 0;
 }
 
 // The way being tested, and the fastest way, give the strict decoder's

@@ -86,7 +86,7 @@ TEST_F(AutoDetect, mixedChaptersMergeIntoCleanUtf8)
               encoded(65001, kChapter1 + kChapter2 + kChapter3 + kChapter4, true));
     EXPECT_TRUE(status().endsWith(QStringLiteral("）！"))) << qPrintable(status());
     EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(),
-              QStringLiteral("各文件读取所用的编码：\n1.txt：GBK\n2.txt：UTF-8\n3.txt：UTF-8\n"
+              QStringLiteral("各文件读取所用的编码：\n1.txt：GB18030\n2.txt：UTF-8\n3.txt：UTF-8\n"
                              "4.txt：UTF-16LE"));
 }
 
@@ -122,6 +122,10 @@ TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
     EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（"))) << qPrintable(status());
     EXPECT_TRUE(status().endsWith(QStringLiteral("）！无法识别编码，已按 UTF-8 读取：odd.txt。")))
         << qPrintable(status());
+    // The tooltip says which encoding was guessed, not told.
+    EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(),
+              QStringLiteral(
+                  "各文件读取所用的编码：\n1.txt：GB18030\nodd.txt：UTF-8（未能识别，按此读取）"));
 }
 
 TEST_F(AutoDetect, isSavedAsItChangesAndComesBackTicked)
