@@ -186,6 +186,20 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                     QStringLiteral("unknown input encoding '%1' (use auto or one of: %2)")
                         .arg(value, encodingNames().join(QStringLiteral(", "))));
             }
+        } else if (option == u"--format") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs txt or epub").arg(option));
+            if (value.compare(u"epub", Qt::CaseInsensitive) == 0)
+                result.book = true;
+            else if (value.compare(u"txt", Qt::CaseInsensitive) == 0)
+                result.book = false;
+            else
+                return failedUsage(
+                    QStringLiteral("unknown format '%1' (use txt or epub)").arg(value));
+        } else if (option == u"--title" || option == u"--author") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs a text").arg(option));
+            (option == u"--title" ? result.title : result.author) = value;
         } else if (option == u"-v" || option == u"--verbose") {
             if (!flag(result.verbose))
                 return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
@@ -220,6 +234,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (result.output.isEmpty() || result.output.endsWith(u'/'))
         return failedUsage(
             QStringLiteral("the output path '%1' does not name a file").arg(result.output));
+    if (result.writesBook() && result.output == u"-")
+        return failedUsage(QStringLiteral("an EPUB book cannot go to standard output"));
+    // Sorted lines would scramble the chapters.
+    if (result.writesBook() && result.removeDuplicates)
+        return failedUsage(QStringLiteral("--remove-duplicates does not apply to an EPUB book"));
     for (const QString &list : std::as_const(lists)) {
         QByteArray bytes;
         if (const int error = readList(list, bytes))
@@ -231,6 +250,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (result.sortByName)
         sortByFileName(result.files, NaturalOrder());
     return result;
+}
+
+bool CommandLine::writesBook() const
+{
+    return book.value_or(output.endsWith(u".epub", Qt::CaseInsensitive));
 }
 
 QStringList CommandLine::arguments(int argc, const char *const *argv)

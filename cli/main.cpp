@@ -75,6 +75,9 @@ int main(int argc, char **argv)
     settings.constantDuringRun = true;
     settings.memory = command.memory;
     settings.temporaryFolder = command.temporaryDirectory;
+    settings.asBook = command.writesBook();
+    settings.title = command.title;
+    settings.author = command.author;
     // "-" is standard output, for pipelines; "./-" is a file of that name.
     settings.toStandardOutput = command.output == u"-";
     splitOutputPath(command.output, settings);

@@ -14,13 +14,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libicu-dev fonts-noto-cjk xvfb xauth
+  libicu-dev libminizip-dev zlib1g-dev fonts-noto-cjk xvfb xauth
 )
 # Used when present, installed along with the others, never insisted on.
 optional=(ccache)
 for mode in "$@"; do
   case $mode in
-  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format) ;;
+  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format epubcheck) ;;
   --bench) packages+=(locales libc-bin coreutils time) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)

@@ -40,20 +40,11 @@ constexpr qsizetype kLongList = qsizetype(1) << 20;
 
 } // namespace
 
-// What a file's turn asked of the options.
-struct MergeRun::FileAnswers {
-    Encoding encoding = Encoding::Ansi;
-    bool fileName = false;
-    bool blankLine = false;
-    bool detect = false;                  // each file in the encoding it shows
-    std::optional<Encoding> readEncoding; // else every file in this one
-
-    static FileAnswers askedOf(const MergeOptions &options)
-    {
-        return {options.encoding(), options.addFileName(), options.addBlankLine(),
-                options.detectInputEncoding(), options.inputEncoding()};
-    }
-};
+MergeRun::FileAnswers MergeRun::FileAnswers::askedOf(const MergeOptions &options)
+{
+    return {options.encoding(), options.addFileName(), options.addBlankLine(),
+            options.detectInputEncoding(), options.inputEncoding()};
+}
 
 // What each file's turn asked of the options, asked once: a second pass over
 // the files gets the answers the first one got, so that it gives the lines
@@ -123,7 +114,8 @@ void MergeRun::reportInput(const QString &path, const DetectedEncoding &used) co
 
 MergeResult MergeRun::run(QList<FileRow> rows)
 {
-    // Duplicate removal needs every line at once.
+    if (m_options.bookOutput())
+        return guarded([&]() { return bookOfRows(rows); });
     // Duplicate removal needs every line at once: within the memory budget,
     // sorting in runs on disk beyond it. Switched on only later in a run, it
     // takes the lines the run kept (see streamRows).

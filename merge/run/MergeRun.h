@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/files/FileRow.h"
+#include "merge/text/Encoding.h"
 #include "merge/text/OutputTarget.h"
 #include "merge/text/RunControl.h"
 
@@ -68,14 +69,25 @@ public:
     // gives for the same answers: where an answer asked after the last row
     // (duplicate removal, the output's encoding or path) differs from what
     // the output was begun with, the files are read again with the answers
-    // their turns got.
+    // their turns got. An EPUB book (MergeOptions::bookOutput) is written
+    // while the files are read, to the path asked at the start; duplicate
+    // removal and the blank line do not apply to it.
     MergeResult run(QList<FileRow> rows);
     // The same, building the output in the caller's list, which keeps the
     // lines of the run, complete or interrupted, afterwards.
     MergeResult run(QList<FileRow> rows, LineList &mergedLines);
 
 private:
-    struct FileAnswers;
+    // What a file's turn asked of the options.
+    struct FileAnswers {
+        Encoding encoding = Encoding::Ansi;
+        bool fileName = false;
+        bool blankLine = false;
+        bool detect = false;                  // each file in the encoding it shows
+        std::optional<Encoding> readEncoding; // else every file in this one
+
+        static FileAnswers askedOf(const MergeOptions &options);
+    };
     class TurnAnswers;
 
     MergeResult guarded(const std::function<RunOutcome()> &work);
@@ -91,6 +103,8 @@ private:
                           const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
     RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows);
+    // The rows as an EPUB book instead of text (MergeRunBook.cpp).
+    RunOutcome bookOfRows(const QList<FileRow> &rows);
     // The codec a file is read in, by its turn's answers; the caller reports
     // it (reportInput) on its own thread.
     static DetectedEncoding inputCodec(QByteArrayView bytes, const FileAnswers &answer,
