@@ -236,9 +236,6 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             QStringLiteral("the output path '%1' does not name a file").arg(result.output));
     if (result.writesBook() && result.output == u"-")
         return failedUsage(QStringLiteral("an EPUB book cannot go to standard output"));
-    // Sorted lines would scramble the chapters.
-    if (result.writesBook() && result.removeDuplicates)
-        return failedUsage(QStringLiteral("--remove-duplicates does not apply to an EPUB book"));
     for (const QString &list : std::as_const(lists)) {
         QByteArray bytes;
         if (const int error = readList(list, bytes))

@@ -84,7 +84,9 @@ int main(int argc, char **argv)
 
     // The window's checks: a name that is only blanks, and fewer than two files.
     const QString fileName = settings.name + settings.extension;
-    const MergeCheck check = CheckMergeCommand(command.output, fileName, command.files.size());
+    MergeCheck check = CheckMergeCommand(command.output, fileName, command.files.size());
+    if (check.passed)
+        check = CheckBookMerge(command.writesBook(), command.removeDuplicates);
     if (!check.passed) {
         print(stderr, checkFailedMessage(check.failure) + u'\n');
         return 2;
