@@ -1,6 +1,6 @@
 #include "ShellHelper/ShellOpen.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "SingleInstance/StartArguments.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <cerrno>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "SingleInstance/SingleInstance.h"
 #include "SingleInstance/StartArguments.h"
 #include "controls/Skin.h"
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/text/RunControl.h"
+#include "merge/base/RunControl.h"
 
 #include <QElapsedTimer>
 #include <QString>

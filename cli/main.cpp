@@ -1,5 +1,4 @@
 #include "cli/CommandLine.h"
-#include "cli/Messages.h"
 #include "cli/ProgressBar.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
@@ -7,8 +6,10 @@
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/TemporaryFileCleanup.h"
+#include "words/CliWords.h"
+#include "words/MergeWords.h"
 
 #include <QCoreApplication>
 
@@ -88,14 +89,14 @@ int main(int argc, char **argv)
     if (check.passed)
         check = CheckBookMerge(command.writesBook(), command.removeDuplicates);
     if (!check.passed) {
-        print(stderr, checkFailedMessage(check.failure) + u'\n');
+        print(stderr, mergeCheckText(check.failure) + u'\n');
         return 2;
     }
 
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
-    const QByteArray stopping = (u'\n' + mergeStoppingMessage() + u'\n').toUtf8();
+    const QByteArray stopping = (u'\n' + mergeStoppingText() + u'\n').toUtf8();
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
     RunControl control{{}, interrupt.token()};
     control.report = [&bar](RunPhase phase, qint64 done, qint64 total) {
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
     MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
-        print(stderr, mergeStoppedMessage() + u'\n');
+        print(stderr, mergeStoppedText() + u'\n');
         // As a shell reports a program ended by the interrupt.
         return 128 + SIGINT;
     }
@@ -123,6 +124,6 @@ int main(int argc, char **argv)
         return 1;
     }
     // The merged bytes own standard output when they go there.
-    print(settings.toStandardOutput ? stderr : stdout, mergeDoneMessage() + u'\n');
+    print(settings.toStandardOutput ? stderr : stdout, mergeSucceededText() + u'\n');
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "controls/StringGridModel.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <utility>
 

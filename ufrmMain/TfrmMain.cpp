@@ -9,8 +9,8 @@
 #include "controls/Skin.h"
 #include "controls/StringGrid.h"
 #include "merge/text/Encoding.h"
-#include "ufrmMain/MergeMessages.h"
 #include "ufrmMain/WindowPlacement.h"
+#include "words/WindowWords.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -162,7 +162,7 @@ void TfrmMain::createControls()
     btnMerge->setIcon(Skin::mergePicture());
     btnMerge->setIconSize(QSize(48, 48));
     btnMerge->setDefault(true);
-    lblMsg = new QLabel(QStringLiteral("提示:"), m_client);
+    lblMsg = new QLabel(idleStatusText(), m_client);
     named(lblMsg, u"lblMsg");
     prgMerge = new QProgressBar(m_client);
     named(prgMerge, u"prgMerge");

@@ -5,10 +5,11 @@
 #include "merge/files/FileRow.h"
 #include "merge/files/FolderFiles.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/FileReading.h"
 #include "merge/text/LineList.h"
-#include "merge/text/RunControl.h"
+#include "merge/base/RunControl.h"
+#include "words/WindowWords.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
         } while (next < items.size() && !batchTime.hasExpired(IntakeBatchMs));
         appendFileRows(batch);
         if (refused) {
-            lblMsg->setText(QStringLiteral("提示: 只能合并.txt或.rtf文件！"));
+            lblMsg->setText(notMergeableKindText());
             return;
         }
     }
@@ -226,7 +227,7 @@ void TfrmMain::miAddFolderClick(bool withSubfolders)
     const QStringList paths =
         control.whilePumping([&] { return textFilesInFolder(folder, withSubfolders, order); });
     if (paths.isEmpty()) {
-        lblMsg->setText(QStringLiteral("提示: 文件夹里没有.txt或.rtf文件！"));
+        lblMsg->setText(noTextFilesInFolderText());
         return;
     }
     listPaths(paths);

@@ -10,8 +10,9 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/RunControl.h"
-#include "ufrmMain/MergeMessages.h"
+#include "merge/base/RunControl.h"
+#include "words/MergeWords.h"
+#include "words/WindowWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

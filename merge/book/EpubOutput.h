@@ -3,7 +3,7 @@
 #include "merge/book/BookDocuments.h"
 #include "merge/book/BookMetadata.h"
 #include "merge/book/ZipOutput.h"
-#include "merge/text/OutputTarget.h"
+#include "merge/disk/OutputTarget.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #include "merge/book/ZipOutput.h"
 
-#include "merge/text/Exceptions.h"
+#include "merge/base/Exceptions.h"
 
 #include <minizip/zip.h>
 

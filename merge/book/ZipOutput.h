@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merge/text/AtomicFile.h"
-#include "merge/text/OutputTarget.h"
+#include "merge/disk/AtomicFile.h"
+#include "merge/disk/OutputTarget.h"
 
 #include <QByteArrayView>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "merge/dedup/Collation.h"
 
-#include "merge/text/Exceptions.h"
+#include "merge/base/Exceptions.h"
 #include "merge/text/UserLocale.h"
 
 #include <unicode/ucol.h>

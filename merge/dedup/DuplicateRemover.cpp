@@ -1,7 +1,7 @@
 #include "merge/dedup/DuplicateRemover.h"
 
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
-#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/dedup/SortedRuns.h"
 

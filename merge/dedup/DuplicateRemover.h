@@ -1,7 +1,7 @@
 #pragma once
 
+#include "merge/base/RunControl.h"
 #include "merge/text/LineList.h"
-#include "merge/text/RunControl.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #include "merge/dedup/IdenticalLines.h"
 
-#include "merge/dedup/PhaseWatch.h"
+#include "merge/base/PhaseWatch.h"
 #include "merge/text/LineList.h"
 
 #include <algorithm>

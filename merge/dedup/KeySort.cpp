@@ -1,6 +1,6 @@
 #include "merge/dedup/KeySort.h"
 
-#include "merge/dedup/PhaseWatch.h"
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/SortKeys.h"
 
 #include <algorithm>

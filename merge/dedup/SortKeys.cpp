@@ -1,8 +1,8 @@
 #include "merge/dedup/SortKeys.h"
 
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/LineSource.h"
-#include "merge/dedup/PhaseWatch.h"
 
 #include <algorithm>
 #include <exception>

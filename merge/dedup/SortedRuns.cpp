@@ -1,10 +1,10 @@
 #include "merge/dedup/SortedRuns.h"
 
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/IdenticalLines.h"
 #include "merge/dedup/KeySort.h"
 #include "merge/dedup/LineSource.h"
-#include "merge/dedup/PhaseWatch.h"
 #include "merge/dedup/SortKeys.h"
 #include "merge/dedup/TooManyLines.h"
 #include "merge/text/LineList.h"

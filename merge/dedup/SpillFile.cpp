@@ -1,7 +1,7 @@
 #include "merge/dedup/SpillFile.h"
 
-#include "merge/text/FilePath.h"
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 #include "merge/dedup/TextPieces.h"
 
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
 #include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
 #include "merge/text/Utf.h"
 #include "merge/text/Utf8Validation.h"
 

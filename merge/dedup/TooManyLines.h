@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/text/Exceptions.h"
+#include "merge/base/Exceptions.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "merge/files/FileList.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <QLocale>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "merge/files/FileRow.h"
 
+#include "merge/base/FilePath.h"
 #include "merge/files/FileList.h"
-#include "merge/text/FilePath.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "merge/files/FolderFiles.h"
 
+#include "merge/base/FilePath.h"
 #include "merge/files/FileList.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/text/FilePath.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #include "merge/run/FileReadAhead.h"
 
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
+#include "merge/base/FilePath.h"
+#include "merge/base/OutOfMemory.h"
+#include "merge/disk/FileReading.h"
 #include "merge/text/LineList.h"
-#include "merge/text/OutOfMemory.h"
 
 #include <atomic>
 #include <cstring>

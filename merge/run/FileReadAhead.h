@@ -1,7 +1,7 @@
 #pragma once
 
+#include "merge/disk/InputFile.h"
 #include "merge/run/FileShape.h"
-#include "merge/text/InputFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,13 @@
 #include "merge/run/MergeRun.h"
 
+#include "merge/base/Exceptions.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/DuplicateRemover.h"
 #include "merge/dedup/MemoryBudget.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/dedup/TextPieces.h"
+#include "merge/disk/FileReading.h"
+#include "merge/disk/LineListFile.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/ListRoom.h"
 #include "merge/run/MergeOptions.h"
@@ -12,8 +15,6 @@
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
 
 #include <QDir>
@@ -418,10 +419,10 @@ RunOutcome MergeRun::writeOutput(LineList &merged, bool removeDuplicates)
     // for, so every chunk asks.
     std::atomic<qint64> sent = 0;
     const auto goOn = [this, &sent]() {
-        sent.fetch_add(LineList::kSaveChunkChars, std::memory_order_relaxed);
+        sent.fetch_add(kSaveChunkChars, std::memory_order_relaxed);
         return !m_control.stop.stop_requested();
     };
-    const auto save = [&]() { return merged.SaveToFile(target, codec, goOn); };
+    const auto save = [&]() { return SaveToFile(merged, target, codec, goOn); };
     const bool written =
         characters > kPumpedFileBytes / 2 ? m_control.whilePumping(
             save,

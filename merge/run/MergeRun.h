@@ -1,9 +1,9 @@
 #pragma once
 
+#include "merge/base/RunControl.h"
+#include "merge/disk/OutputTarget.h"
 #include "merge/files/FileRow.h"
 #include "merge/text/Encoding.h"
-#include "merge/text/OutputTarget.h"
-#include "merge/text/RunControl.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -2,14 +2,14 @@
 // text merge reads it, and handed to the book instead of the text output.
 #include "merge/run/MergeRun.h"
 
+#include "merge/base/FilePath.h"
 #include "merge/book/BookMetadata.h"
 #include "merge/book/EpubOutput.h"
+#include "merge/disk/FileReading.h"
 #include "merge/run/MergeOptions.h"
 #include "merge/run/NameLine.h"
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "merge/run/NameLine.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 #include "merge/run/StreamedOutput.h"
 
+#include "merge/base/Exceptions.h"
 #include "merge/text/CodePageIdentity.h"
 #include "merge/text/Codec.h"
 #include "merge/text/CrLfLines.h"
 #include "merge/text/CrLfWriting.h"
-#include "merge/text/Exceptions.h"
 #include "merge/text/LineList.h"
 #include "merge/text/Utf8Validation.h"
 

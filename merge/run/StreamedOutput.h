@@ -1,9 +1,9 @@
 #pragma once
 
+#include "merge/disk/OutputTarget.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/FileShape.h"
 #include "merge/run/WriteBehindFile.h"
-#include "merge/text/OutputTarget.h"
 #include "merge/text/TextEncoder.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merge/text/AtomicFile.h"
-#include "merge/text/InputFile.h"
+#include "merge/disk/AtomicFile.h"
+#include "merge/disk/InputFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

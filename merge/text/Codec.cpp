@@ -1,8 +1,8 @@
 #include "merge/text/Codec.h"
 
-#include "merge/text/Exceptions.h"
+#include "merge/base/Exceptions.h"
+#include "merge/base/OutOfMemory.h"
 #include "merge/text/IcuConverter.h"
-#include "merge/text/OutOfMemory.h"
 #include "merge/text/TextEncoder.h"
 #include "merge/text/UserLocale.h"
 #include "merge/text/Utf.h"

@@ -1,7 +1,7 @@
 #include "merge/text/CrLfLines.h"
 
+#include "merge/base/SimdDispatch.h"
 #include "merge/text/CrLfMasks.h"
-#include "merge/text/SimdDispatch.h"
 
 #include <array>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "merge/text/IcuConverter.h"
 
-#include "merge/text/Exceptions.h"
+#include "merge/base/Exceptions.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>

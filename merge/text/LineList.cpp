@@ -1,21 +1,11 @@
 #include "merge/text/LineList.h"
 
-#include "merge/text/AtomicFile.h"
-#include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
-#include "merge/text/OutOfMemory.h"
-#include "merge/text/TextEncoder.h"
+#include "merge/base/OutOfMemory.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <fcntl.h>
 #include <new>
 #include <numeric>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -185,58 +175,5 @@ void splitIntoLines(QStringView text, LineList &out)
             text.utf16(), text.size(), reinterpret_cast<char16_t *>(buffer.data()) + base, base,
             out.m_ends);
         buffer.resize(base + written);
-    });
-}
-
-void LineList::LoadFromFile(const QString &path, const Codec &codec)
-{
-    translateOutOfMemory([&]() {
-        clear();
-        // The file's bytes go as soon as they are decoded.
-        m_text = codec.decodeFile(readFileBytes(path), path);
-        char16_t *const chars = reinterpret_cast<char16_t *>(m_text.data());
-        m_text.resize(splitInto(chars, m_text.size(), chars, 0, m_ends));
-    });
-}
-
-bool LineList::SaveToFile(const OutputTarget &target, const Codec &codec,
-                          const std::function<bool()> &goOn) const
-{
-    return translateOutOfMemory([&]() {
-        AtomicFile file(target);
-        file.write(codec.bom());
-        TextEncoder encoder(codec);
-        QString chunk;
-        chunk.reserve(LineList::kSaveChunkChars);
-        QByteArray bytes;
-        const auto flush = [&]() {
-            namingFileInEncodingErrors(target.path, [&]() { encoder.encode(chunk, bytes); });
-            file.write(bytes);
-            bytes.resize(0);
-            chunk.resize(0);
-            return !goOn || goOn();
-        };
-        // False once told to stop.
-        const auto put = [&](QStringView text) {
-            while (!text.isEmpty()) {
-                const qsizetype room = LineList::kSaveChunkChars - chunk.size();
-                const qsizetype taken = std::min(room, text.size());
-                chunk.append(text.first(taken));
-                text = text.sliced(taken);
-                if (chunk.size() == LineList::kSaveChunkChars && !flush())
-                    return false;
-            }
-            return true;
-        };
-        for (const QStringView line : *this) {
-            if (!put(line) || !put(u"\r\n"))
-                return false;
-        }
-        if (!flush())
-            return false;
-        namingFileInEncodingErrors(target.path, [&]() { encoder.finish(bytes); });
-        file.write(bytes);
-        file.commit();
-        return true;
     });
 }

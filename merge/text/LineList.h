@@ -1,19 +1,14 @@
 #pragma once
 
-#include "merge/text/OutputTarget.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <iterator>
 #include <span>
 #include <vector>
-
-class Codec;
 
 // An ordered list of UTF-16 lines that keeps duplicates, held compactly for
 // files of tens of millions of lines: all characters in one buffer and the
@@ -83,21 +78,6 @@ public:
     template<class Less> void sort(Less less);
     // The new content is the lines at these indices, in this order.
     void keepOnly(std::span<const qsizetype> indices);
-
-    // Replaces all lines with those of the file (mark of the codec skipped,
-    // text decoded, then split as splitIntoLines does).
-    void LoadFromFile(const QString &path, const Codec &codec);
-    // Writes the codec's mark, then every line followed by CR LF, replacing
-    // the file only once all of it is written.
-    // goOn, when given, runs after each piece of kSaveChunkChars characters
-    // (lines and their CR LF) is written (a window lets waiting events run
-    // there); when it says false, the writing ends, the file stays as it was
-    // and SaveToFile returns false.
-    bool SaveToFile(const OutputTarget &target, const Codec &codec,
-                    const std::function<bool()> &goOn = {}) const;
-    // Characters gathered before each encoder call: few enough to stay small,
-    // many enough that ICU's cost per call does not count.
-    static constexpr qsizetype kSaveChunkChars = qsizetype(1) << 20;
 
 private:
     friend void splitIntoLines(QStringView text, LineList &out);

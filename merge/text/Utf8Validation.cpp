@@ -1,6 +1,6 @@
 #include "merge/text/Utf8Validation.h"
 
-#include "merge/text/SimdDispatch.h"
+#include "merge/base/SimdDispatch.h"
 
 #include <array>
 #include <cstdint>

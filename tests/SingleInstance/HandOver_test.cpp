@@ -1,7 +1,7 @@
 // A later start of the real program hands its files to the listener here.
 
 #include "SingleInstance/SingleInstance.h"
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 #include "support/SecondStart.h"

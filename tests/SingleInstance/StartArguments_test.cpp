@@ -1,5 +1,5 @@
 #include "SingleInstance/StartArguments.h"
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

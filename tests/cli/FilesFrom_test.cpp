@@ -1,7 +1,7 @@
 // Paths on the command line and in --files-from lists are bytes: a name that
 // is not UTF-8 reaches the file system exactly as given.
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 

@@ -6,6 +6,7 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/LineList.h"
+#include "tests/support/LoadFromFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The file-reading path splits in place; it must give the same lines.
     LineList fromFile;
     fromFile.append(u"left over from before");
-    fromFile.LoadFromFile(MemoryFile(bytes).path(), codec);
+    LoadFromFile(fromFile, MemoryFile(bytes).path(), codec);
     FUZZ_CHECK(fromFile.count() == lines.count());
     for (qsizetype i = 0; i < lines.count(); ++i)
         FUZZ_CHECK(fromFile[i] == lines[i]);

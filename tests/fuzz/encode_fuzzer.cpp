@@ -4,10 +4,12 @@
 
 #include "FuzzSupport.h"
 
+#include "merge/disk/LineListFile.h"
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/LineList.h"
 #include "merge/text/TextEncoder.h"
+#include "tests/support/LoadFromFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LineList lines;
     splitIntoLines(text, lines);
     const QString path = scratchFolder() + QStringLiteral("/out.txt");
-    lines.SaveToFile(path, codec);
+    SaveToFile(lines, path, codec);
     const QByteArray file = readWholeFile(path);
     FUZZ_CHECK(file.startsWith(codec.bom()));
     const QByteArrayView body = QByteArrayView(file).sliced(codec.bom().size());
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                               && !hasUnpairedSurrogate(text));
     if (holdsAll) {
         LineList back;
-        back.LoadFromFile(path, codec);
+        LoadFromFile(back, path, codec);
         FUZZ_CHECK(back.count() == lines.count());
         for (qsizetype i = 0; i < lines.count(); ++i)
             FUZZ_CHECK(back[i] == lines[i]);

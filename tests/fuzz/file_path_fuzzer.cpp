@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
+#include "merge/base/FilePath.h"
 #include "merge/files/FileList.h"
-#include "merge/text/FilePath.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <QUrl>

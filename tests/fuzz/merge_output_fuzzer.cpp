@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 
+#include "merge/disk/LineListFile.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         streamed.commit();
     }
-    lines.SaveToFile(plainPath, codec);
+    SaveToFile(lines, plainPath, codec);
     FUZZ_CHECK(readWholeFile(streamedPath) == readWholeFile(plainPath));
     return 0;
 }

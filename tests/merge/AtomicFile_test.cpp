@@ -1,6 +1,7 @@
-#include "merge/text/AtomicFile.h"
+#include "merge/base/Exceptions.h"
+#include "merge/disk/AtomicFile.h"
+#include "merge/disk/LineListFile.h"
 #include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
 #include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
@@ -183,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AtomicFileMessageTest, missingOutputFolderMessage)
 {
     try {
-        LineList().SaveToFile(QStringLiteral("/no/such/folder/all.txt"),
-                              Codec::forEncoding(Encoding::Utf8));
+        SaveToFile(LineList(), QStringLiteral("/no/such/folder/all.txt"),
+                   Codec::forEncoding(Encoding::Utf8));
         FAIL() << "no failure";
     } catch (const EFCreateError &failure) {
         EXPECT_EQ(failure.message(),
@@ -208,7 +209,7 @@ TEST_F(AtomicFileTest, refusedWriteKeepsTheOldFile)
             LineList lines;
             for (int i = 0; i < 1000; ++i)
                 lines.append(u"a line that is long enough to pass the limit soon");
-            lines.SaveToFile(target, Codec::forEncoding(Encoding::Utf8));
+            SaveToFile(lines, target, Codec::forEncoding(Encoding::Utf8));
         } catch (const EWriteError &failure) {
             return failure.message() == QStringLiteral("Stream write error") ? 42 : 3;
         } catch (...) {

@@ -1,6 +1,8 @@
+#include "merge/disk/LineListFile.h"
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
 #include "merge/text/TextEncoder.h"
+#include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -92,7 +94,7 @@ protected:
         writeAll(path, bytes);
         LineList lines;
         lines.append(QStringView(u"old"));
-        lines.LoadFromFile(path, Codec::forEncoding(encoding));
+        LoadFromFile(lines, path, Codec::forEncoding(encoding));
         return toStringList(lines);
     }
     QByteArray save(Encoding encoding, const QStringList &lines)
@@ -101,7 +103,7 @@ protected:
         LineList list;
         for (const QString &line : lines)
             list.append(line);
-        list.SaveToFile(path, Codec::forEncoding(encoding));
+        SaveToFile(list, path, Codec::forEncoding(encoding));
         return readAll(path);
     }
 
@@ -257,9 +259,9 @@ TEST_F(CodecFileTest, wellFormedUtf8FileComesBackByteForByte)
     const QString path = m_dir.filePath(QStringLiteral("round.txt"));
     writeAll(path, original);
     LineList lines;
-    lines.LoadFromFile(path, Codec::forEncoding(Encoding::Utf8));
+    LoadFromFile(lines, path, Codec::forEncoding(Encoding::Utf8));
     ASSERT_EQ(lines.count(), 4);
-    lines.SaveToFile(path, Codec::forEncoding(Encoding::Utf8));
+    SaveToFile(lines, path, Codec::forEncoding(Encoding::Utf8));
     EXPECT_EQ(readAll(path), original);
 }
 
@@ -298,10 +300,10 @@ TEST(CodecTest, ansiFilesAreGbkUnderChineseLocale)
     LineList lines;
     lines.append(u"合并文本");
     lines.append(u"第二行 x");
-    lines.SaveToFile(path, Codec::forEncoding(Encoding::Ansi));
+    SaveToFile(lines, path, Codec::forEncoding(Encoding::Ansi));
     EXPECT_EQ(readAll(path), hex("bacf b2a2 cec4 b1be 0d0a b5da b6fe d0d0 20 78 0d0a"));
     LineList back;
-    back.LoadFromFile(path, Codec::forEncoding(Encoding::Ansi));
+    LoadFromFile(back, path, Codec::forEncoding(Encoding::Ansi));
     EXPECT_EQ(toStringList(back),
               (QStringList{QStringLiteral("合并文本"), QStringLiteral("第二行 x")}));
 }

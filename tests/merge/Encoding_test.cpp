@@ -1,5 +1,5 @@
+#include "merge/base/Exceptions.h"
 #include "merge/text/Encoding.h"
-#include "merge/text/Exceptions.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

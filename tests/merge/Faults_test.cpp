@@ -2,15 +2,17 @@
 // refuses, memory running out, the process killed while it writes, and file
 // names that a careless program would mangle or hand to a shell.
 
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/LineListFile.h"
 #include "merge/files/FileList.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
 #include "merge/text/LineList.h"
 #include "support/ChildProcess.h"
+#include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 
@@ -163,7 +165,7 @@ TEST_F(MergeFaultTest, inputPathWithNulIsNoFileAndNothingElseIsRead)
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("\xEF\xBB\xBF"
                                                               "a\r\nb\r\n"));
     LineList lines;
-    EXPECT_THROW(lines.LoadFromFile(cut.folder + cut.fileName, Codec::forEncoding(Encoding::Utf8)),
+    EXPECT_THROW(LoadFromFile(lines, cut.folder + cut.fileName, Codec::forEncoding(Encoding::Utf8)),
                  EFOpenError);
 }
 
@@ -215,9 +217,9 @@ TEST_F(MergeFaultTest, killedWhileWritingLeavesAWholeOutput)
         second.append(QStringLiteral("second, %1").arg(i));
     }
     const Codec &codec = Codec::forEncoding(Encoding::Unicode);
-    first.SaveToFile(target, codec);
+    SaveToFile(first, target, codec);
     const QByteArray firstBytes = readFile(QStringLiteral("all.txt"));
-    second.SaveToFile(target, codec);
+    SaveToFile(second, target, codec);
     const QByteArray secondBytes = readFile(QStringLiteral("all.txt"));
     ASSERT_NE(firstBytes, secondBytes);
 
@@ -228,7 +230,7 @@ TEST_F(MergeFaultTest, killedWhileWritingLeavesAWholeOutput)
         if (child == 0) {
             ::close(ready[0]);
             for (int i = 0;; ++i) {
-                (i % 2 ? second : first).SaveToFile(target, codec);
+                SaveToFile(i % 2 ? second : first, target, codec);
                 if (::write(ready[1], "w", 1) != 1)
                     ::_exit(3);
             }

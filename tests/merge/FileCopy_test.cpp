@@ -1,9 +1,9 @@
 // Parts of a file copied into an AtomicFile, by the kernel or through
 // memory: the same bytes either way, in order with what is written around
 // them, and the same failures.
-#include "merge/text/AtomicFile.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/InputFile.h"
+#include "merge/base/Exceptions.h"
+#include "merge/disk/AtomicFile.h"
+#include "merge/disk/InputFile.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 

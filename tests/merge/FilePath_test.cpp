@@ -1,5 +1,5 @@
+#include "merge/base/FilePath.h"
 #include "merge/files/FileList.h"
-#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <QRandomGenerator>

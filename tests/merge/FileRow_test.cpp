@@ -1,6 +1,6 @@
 #include "merge/files/FileRow.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>

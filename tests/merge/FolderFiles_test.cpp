@@ -1,7 +1,7 @@
 #include "merge/files/FolderFiles.h"
 
+#include "merge/base/FilePath.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 

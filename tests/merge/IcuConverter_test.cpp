@@ -1,5 +1,5 @@
+#include "merge/base/Exceptions.h"
 #include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
 #include "merge/text/IcuConverter.h"
 #include "support/QtPrinters.h"
 

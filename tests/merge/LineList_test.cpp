@@ -1,7 +1,9 @@
+#include "merge/base/Exceptions.h"
+#include "merge/disk/FileReading.h"
+#include "merge/disk/LineListFile.h"
 #include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/FileReading.h"
 #include "merge/text/LineList.h"
+#include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"
 
@@ -71,7 +73,7 @@ TEST_P(SplitIntoLinesTest, fileGivesTheSameLines)
     file.write(QStringView(GetParam().text, GetParam().length).toUtf8());
     file.close();
     LineList lines;
-    lines.LoadFromFile(path, Codec::forEncoding(Encoding::Utf8));
+    LoadFromFile(lines, path, Codec::forEncoding(Encoding::Utf8));
     EXPECT_EQ(toStringList(lines), GetParam().lines);
 }
 
@@ -163,7 +165,7 @@ TEST(LineListTest, loadReplacesAllLines)
     file.write("new\r\n");
     file.close();
     LineList lines = listOf({a, b, c});
-    lines.LoadFromFile(path, Codec::forEncoding(Encoding::Utf8));
+    LoadFromFile(lines, path, Codec::forEncoding(Encoding::Utf8));
     EXPECT_EQ(toStringList(lines), QStringList{QStringLiteral("new")});
 }
 
@@ -178,9 +180,9 @@ TEST(LineListTest, longLinesCrossingEncoderChunksRoundTrip)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.txt"));
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Unicode, Encoding::Utf7}) {
-        lines.SaveToFile(path, Codec::forEncoding(encoding));
+        SaveToFile(lines, path, Codec::forEncoding(encoding));
         LineList back;
-        back.LoadFromFile(path, Codec::forEncoding(encoding));
+        LoadFromFile(back, path, Codec::forEncoding(encoding));
         EXPECT_EQ(toStringList(back), toStringList(lines)) << int(encoding);
     }
 }
@@ -196,8 +198,8 @@ TEST(LineListTest, saveToldToStopLeavesTheFileAsItWas)
     // Several chunks, so that writing has begun when the stop comes.
     const LineList lines = listOf({QString(3'000'000, u'x'), a});
     int asked = 0;
-    EXPECT_FALSE(lines.SaveToFile(path, Codec::forEncoding(Encoding::Utf8),
-                                  [&asked] { return ++asked < 2; }));
+    EXPECT_FALSE(SaveToFile(lines, path, Codec::forEncoding(Encoding::Utf8),
+                            [&asked] { return ++asked < 2; }));
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old\r\n"));
@@ -224,7 +226,7 @@ TEST_P(OpenFailureTest, raisesEFOpenErrorNamingThePath)
     const QString path = GetParam().prepare(dir);
     LineList lines = listOf({a});
     try {
-        lines.LoadFromFile(path, Codec::forEncoding(Encoding::Utf8));
+        LoadFromFile(lines, path, Codec::forEncoding(Encoding::Utf8));
         FAIL() << "no failure";
     } catch (const EFOpenError &failure) {
         EXPECT_EQ(failure.className(), QStringLiteral("EFOpenError"));
@@ -326,7 +328,7 @@ TEST(LoadFromFileTest, fileLargerThanMemoryRaisesEOutOfMemory)
             ::_exit(2);
         try {
             LineList lines;
-            lines.LoadFromFile(path, Codec::forEncoding(Encoding::Utf8));
+            LoadFromFile(lines, path, Codec::forEncoding(Encoding::Utf8));
         } catch (const EOutOfMemory &failure) {
             ::_exit(failure.message() == QStringLiteral("Out of memory")
                             && failure.className() == QStringLiteral("EOutOfMemory")

@@ -1,5 +1,5 @@
+#include "merge/base/FilePath.h"
 #include "merge/run/NameLine.h"
-#include "merge/text/FilePath.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // a pipe or another process's open file, follow a link another user planted,
 // or give a vague reason when the system says no.
 
+#include "merge/base/Exceptions.h"
+#include "merge/disk/AtomicFile.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
-#include "merge/text/AtomicFile.h"
-#include "merge/text/Exceptions.h"
-#include "merge/text/TemporaryFileCleanup.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 #include "support/Unprivileged.h"

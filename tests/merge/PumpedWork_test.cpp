@@ -1,4 +1,4 @@
-#include "merge/text/RunControl.h"
+#include "merge/base/RunControl.h"
 
 #include <gtest/gtest.h>
 

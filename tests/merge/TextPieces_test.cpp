@@ -1,7 +1,8 @@
+#include "merge/base/Exceptions.h"
 #include "merge/dedup/TextPieces.h"
 #include "merge/text/Codec.h"
-#include "merge/text/Exceptions.h"
 #include "merge/text/LineList.h"
+#include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ TEST_F(TextPiecesTest, piecesHoldTheLinesOfTheWholeFile)
         for (qsizetype f = 0; f < files.size(); ++f) {
             const QString path = write(files[f]);
             LineList whole;
-            whole.LoadFromFile(path, codec);
+            LoadFromFile(whole, path, codec);
             for (const std::size_t piece : {std::size_t(64), std::size_t(101), std::size_t(4096)}) {
                 SCOPED_TRACE(testing::Message()
                              << int(encoding) << " file " << f << " piece " << piece);

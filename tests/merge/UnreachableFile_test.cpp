@@ -1,9 +1,9 @@
 // A listed file that the merge cannot reach is not a file that is not there:
 // the run fails naming it, instead of leaving its lines out without a word.
 
+#include "merge/base/Exceptions.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
-#include "merge/text/Exceptions.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 

@@ -1,5 +1,5 @@
+#include "merge/base/Exceptions.h"
 #include "merge/run/WriteBehindFile.h"
-#include "merge/text/Exceptions.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 

@@ -3,7 +3,7 @@
 
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 

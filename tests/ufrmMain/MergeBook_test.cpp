@@ -1,7 +1,7 @@
 #include "MergeButtonTest.h"
 
 #include "support/EpubReading.h"
-#include "ufrmMain/MergeMessages.h"
+#include "words/MergeWords.h"
 
 #include <QComboBox>
 

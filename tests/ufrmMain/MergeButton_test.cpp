@@ -1,4 +1,3 @@
-#include "ufrmMain/MergeMessages.h"
 #include "ufrmMain/TfrmMain.h"
 
 #include "MergeButtonTest.h"
@@ -6,6 +5,7 @@
 #include "OwnSettings.h"
 #include "controls/StringGrid.h"
 #include "support/QtPrinters.h"
+#include "words/MergeWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // so during a run, Esc, and closing the window stop it, the old output
 // stays, nothing is left in the folder and the status line says the merge
 // was stopped; the status line names a long phase, the bar moves by bytes.
-#include "ufrmMain/MergeMessages.h"
+#include "words/WindowWords.h"
 
 #include "MergeButtonTest.h"
 #include "support/QtPrinters.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merge/text/OutputTarget.h"
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/disk/OutputTarget.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,18 +1,15 @@
-#include "cli/Messages.h"
+#include "words/MergeWords.h"
 
 #include <QTime>
 
-QString mergeDoneMessage()
+QString mergeSucceededText()
 {
-    // The window's words, byte for byte: scripts that read them from the
-    // command line keep working.
     return QStringLiteral("提示: 合并成功（")
            + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("）！");
 }
 
-QString checkFailedMessage(MergeCheckFailure failure)
+QString mergeCheckText(MergeCheckFailure failure)
 {
-    // The window's words here too, for the same reason.
     switch (failure) {
     case MergeCheckFailure::NoOutputFolder:
         return QStringLiteral("提示: 请选择保存目录！");
@@ -29,13 +26,7 @@ QString checkFailedMessage(MergeCheckFailure failure)
     return {};
 }
 
-QString mergeStoppingMessage()
+QString mergeStoppedText()
 {
-    return QStringLiteral("提示: 正在停止合并…（再按一次 Ctrl+C 立即退出）");
-}
-
-QString mergeStoppedMessage()
-{
-    // The window's words for a stopped merge.
     return QStringLiteral("提示: 合并已停止，原有文件未改动。");
 }

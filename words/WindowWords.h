@@ -1,26 +1,27 @@
 #pragma once
 
-#include "merge/run/MergeCommand.h"
-#include "merge/text/RunControl.h"
+#include "merge/base/RunControl.h"
 
 #include <QList>
 #include <QString>
 
 #include <utility>
 
+// The window's own words: its status line and the merge button. What the
+// status line shares with the command line (a merge finished, a failed check,
+// a stopped run) is in words/MergeWords.h.
+
 // A file's name and the name of the encoding it was read in.
 using FileEncoding = std::pair<QString, QString>;
 
-// "提示: 合并成功（hh:mm:ss）！" with the current local time: the status line
-// after a finished merge.
-QString mergeSucceededText();
+// "提示:": the status line as the window opens.
+QString idleStatusText();
 
-// The status line when a check of the merge command fails; empty for None.
-QString mergeCheckText(MergeCheckFailure failure);
+// The status line when an item dropped or chosen is not a .txt or .rtf file.
+QString notMergeableKindText();
 
-// "提示: 合并已停止，原有文件未改动。": the status line after a run that was
-// stopped (the button, Esc); the old output is as it was.
-QString mergeStoppedText();
+// The status line when a folder chosen to add holds no .txt or .rtf file.
+QString noTextFilesInFolderText();
 
 // The status line while a run is in a phase that takes long (duplicate
 // removal, then writing the output).

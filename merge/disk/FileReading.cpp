@@ -1,8 +1,8 @@
-#include "merge/text/FileReading.h"
+#include "merge/disk/FileReading.h"
 
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/OutOfMemory.h"
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
+#include "merge/base/OutOfMemory.h"
 
 #include <algorithm>
 #include <cerrno>

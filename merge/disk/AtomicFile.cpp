@@ -1,7 +1,7 @@
-#include "merge/text/AtomicFile.h"
+#include "merge/disk/AtomicFile.h"
 
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
-#include "merge/text/Exceptions.h"
+#include "merge/base/Exceptions.h"
 
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <cstring>
 

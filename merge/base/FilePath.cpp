@@ -1,4 +1,4 @@
-#include "merge/text/FilePath.h"
+#include "merge/base/FilePath.h"
 
 #include <QUrl>
 

@@ -1,34 +1,20 @@
-#include "ufrmMain/MergeMessages.h"
+#include "words/WindowWords.h"
 
-#include <QTime>
+#include <QStringList>
 
-QString mergeSucceededText()
+QString idleStatusText()
 {
-    return QStringLiteral("提示: 合并成功（")
-           + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("）！");
+    return QStringLiteral("提示:");
 }
 
-QString mergeCheckText(MergeCheckFailure failure)
+QString notMergeableKindText()
 {
-    switch (failure) {
-    case MergeCheckFailure::NoOutputFolder:
-        return QStringLiteral("提示: 请选择保存目录！");
-    case MergeCheckFailure::NoOutputName:
-        return QStringLiteral("提示: 请输入新文件名 ！");
-    case MergeCheckFailure::TooFewFiles:
-        return QStringLiteral("提示: 只有两个以上的文件才能合并呀！");
-    case MergeCheckFailure::DuplicatesInBook:
-        return QStringLiteral(
-            "提示: 合并为电子书时不能清除重复行，请取消“清除重复内容/清除重复行”！");
-    case MergeCheckFailure::None:
-        break;
-    }
-    return {};
+    return QStringLiteral("提示: 只能合并.txt或.rtf文件！");
 }
 
-QString mergeStoppedText()
+QString noTextFilesInFolderText()
 {
-    return QStringLiteral("提示: 合并已停止，原有文件未改动。");
+    return QStringLiteral("提示: 文件夹里没有.txt或.rtf文件！");
 }
 
 QString mergePhaseText(RunPhase phase)

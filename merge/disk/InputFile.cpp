@@ -1,8 +1,8 @@
-#include "merge/text/InputFile.h"
+#include "merge/disk/InputFile.h"
 
-#include "merge/text/Exceptions.h"
-#include "merge/text/FilePath.h"
-#include "merge/text/FileReading.h"
+#include "merge/base/Exceptions.h"
+#include "merge/base/FilePath.h"
+#include "merge/disk/FileReading.h"
 
 #include <cerrno>
 #include <fcntl.h>

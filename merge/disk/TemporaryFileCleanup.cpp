@@ -1,4 +1,4 @@
-#include "merge/text/TemporaryFileCleanup.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 
 #include <array>
 #include <atomic>
