@@ -5,9 +5,8 @@
 
 #include <QUuid>
 
-#include <zlib.h>
-
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -19,16 +18,18 @@ constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
 // Names a book by its content: a name-based UUID in a namespace of our own.
 const QUuid kBookNamespace(QStringLiteral("{6c1f6a52-4a0e-4f59-9c55-2e1b1bd0e7a4}"));
 
-// The position of the next CR, LF or NUL in text from from on, or its size.
+// The position of the next CR or LF in text from from on, or its size. Lines
+// end in LF far more often than in CR, and memchr looks at many bytes at a
+// time: LF is looked for first, then CR only before it.
 qsizetype lineEnd(QByteArrayView text, qsizetype from)
 {
     const char *data = text.data();
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const char c = data[i];
-        if (c == '\n' || c == '\r' || c == '\0')
-            return i;
-    }
-    return text.size();
+    const auto *lf =
+        static_cast<const char *>(std::memchr(data + from, '\n', std::size_t(text.size() - from)));
+    const qsizetype end = lf ? lf - data : text.size();
+    const auto *cr =
+        static_cast<const char *>(std::memchr(data + from, '\r', std::size_t(end - from)));
+    return cr ? cr - data : end;
 }
 
 } // namespace
@@ -62,12 +63,16 @@ void EpubOutput::addFileEntry()
 
 bool EpubOutput::appendText(QByteArrayView utf8)
 {
+    // The first NUL ends the text, as for every merge.
+    if (const auto *nul =
+            static_cast<const char *>(std::memchr(utf8.data(), '\0', std::size_t(utf8.size()))))
+        utf8 = utf8.first(nul - utf8.data());
     qsizetype start = 0;
     qsizetype nextCheck = kStopCheckBytes;
     while (start < utf8.size()) {
         const qsizetype end = lineEnd(utf8, start);
         appendLine(utf8.sliced(start, end - start));
-        if (end == utf8.size() || utf8[end] == '\0')
+        if (end == utf8.size())
             break;
         start = end + (utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n' ? 2 : 1);
         if (start >= nextCheck) {
@@ -125,7 +130,6 @@ void EpubOutput::openPage(const QString &title, bool heading, int level)
     ++m_pages;
     m_zip.beginEntry(QByteArray(kBookFolder + pageName(m_pages)).constData());
     m_pageOpen = true;
-    m_pageCrc = quint32(crc32(0, nullptr, 0));
     m_pageSize = 0;
     m_buffer = pageStart(m_metadata, title, heading, level);
 }
@@ -136,15 +140,13 @@ void EpubOutput::closePage()
         return;
     m_buffer.append(pageEnd());
     writeBuffered();
-    m_zip.endEntry();
+    const quint32 crc = m_zip.endEntry();
     m_pageOpen = false;
-    m_identity += QByteArray::number(m_pageCrc, 16) + ':' + QByteArray::number(m_pageSize) + ';';
+    m_identity += QByteArray::number(crc, 16) + ':' + QByteArray::number(m_pageSize) + ';';
 }
 
 void EpubOutput::writeBuffered()
 {
-    m_pageCrc = quint32(crc32_z(m_pageCrc, reinterpret_cast<const Bytef *>(m_buffer.constData()),
-                                std::size_t(m_buffer.size())));
     m_pageSize += m_buffer.size();
     m_zip.write(m_buffer);
     m_buffer.resize(0);

@@ -54,7 +54,6 @@ private:
     QByteArray m_identity; // what the identifier is derived from
     int m_pages = 0;
     bool m_pageOpen = false;
-    quint32 m_pageCrc = 0;
     qint64 m_pageSize = 0;
     // The file in turn: its title, and whether its entry is in m_toc yet.
     QString m_fileTitle;

@@ -41,12 +41,18 @@ bool appendXmlText(QByteArray &out, QByteArrayView text)
     const char *run = p; // the start of bytes copied as they are
     bool visible = false;
     while (p < end) {
+        // Most bytes of a text are plain, the bytes of a character past its
+        // first too: passed over in a loop of their own.
+        if (kClasses[static_cast<unsigned char>(*p)] == Plain) {
+            visible = true;
+            do
+                ++p;
+            while (p < end && kClasses[static_cast<unsigned char>(*p)] == Plain);
+            continue;
+        }
         const auto c = static_cast<unsigned char>(*p);
         switch (kClasses[c]) {
         case Plain:
-            // The bytes of a character past its first are plain too.
-            visible = true;
-            ++p;
             continue;
         case Blank:
             ++p;

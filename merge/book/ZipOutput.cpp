@@ -18,6 +18,12 @@ struct ZipOutput::Callbacks {
         // Closing what was given up writes nowhere.
         if (self->m_abandoned)
             return size;
+        // A local header keeps the CRC-32 at offset 14.
+        if (self->m_closingEntry && self->m_position == self->m_entryStart + 14 && size == 4) {
+            const auto *crc = static_cast<const unsigned char *>(buffer);
+            self->m_entryCrc = quint32(crc[0]) | quint32(crc[1]) << 8 | quint32(crc[2]) << 16
+                               | quint32(crc[3]) << 24;
+        }
         try {
             const QByteArrayView bytes(static_cast<const char *>(buffer), qsizetype(size));
             if (self->m_position == self->m_end)
@@ -106,6 +112,7 @@ void ZipOutput::addEntry(const char *name, QByteArrayView bytes)
 
 void ZipOutput::beginEntry(const char *name)
 {
+    m_entryStart = m_position;
     zip_fileinfo info{};
     const QDate day = m_entryTime.date();
     const QTime time = m_entryTime.time();
@@ -134,9 +141,14 @@ void ZipOutput::write(QByteArrayView bytes)
     }
 }
 
-void ZipOutput::endEntry()
+quint32 ZipOutput::endEntry()
 {
-    check(zipCloseFileInZip(static_cast<zipFile>(m_zip)));
+    m_entryCrc = 0;
+    m_closingEntry = true;
+    const int status = zipCloseFileInZip(static_cast<zipFile>(m_zip));
+    m_closingEntry = false;
+    check(status);
+    return m_entryCrc;
 }
 
 void ZipOutput::commit()

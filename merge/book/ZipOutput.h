@@ -30,7 +30,9 @@ public:
     // endEntry. EWriteError when the file system refuses a write.
     void beginEntry(const char *name);
     void write(QByteArrayView bytes);
-    void endEntry();
+    // Returns the entry's CRC-32 as its local header holds it, which the
+    // library fills in once the entry is complete (0 where it did not).
+    quint32 endEntry();
     // Writes the central directory and replaces the target with the archive.
     void commit();
 
@@ -43,8 +45,11 @@ private:
     AtomicFile m_file;
     QDateTime m_entryTime;
     void *m_zip = nullptr;
-    qint64 m_position = 0; // where the archive writes next
-    qint64 m_end = 0;      // bytes written so far
+    qint64 m_position = 0;   // where the archive writes next
+    qint64 m_end = 0;        // bytes written so far
+    qint64 m_entryStart = 0; // where the open entry's local header begins
+    bool m_closingEntry = false;
+    quint32 m_entryCrc = 0;
     // A failure of AtomicFile inside a callback: minizip is C and must not
     // be unwound through.
     std::exception_ptr m_failure;
