@@ -42,6 +42,9 @@ StartArguments StartArguments::parse(const QList<QByteArray> &arguments,
             } else if (argument == "-h" || argument == "--help") {
                 result.action = Action::Help;
                 return result;
+            } else if (argument == "--version") {
+                result.action = Action::Version;
+                return result;
             } else {
                 result.action = Action::UsageError;
                 result.usageError =
@@ -49,6 +52,13 @@ StartArguments StartArguments::parse(const QList<QByteArray> &arguments,
                 return result;
             }
             continue;
+        }
+        if (workingFolder.isEmpty() && !argument.startsWith('/')) {
+            result.action = Action::Refused;
+            result.usageError = QStringLiteral("cannot use the relative name '%1': the current "
+                                               "folder has been deleted")
+                                    .arg(messageName(pathFromBytes(argument)));
+            return result;
         }
         result.files.append(fileUrl(pathFromBytes(absolutePath(argument, workingFolder))));
     }
@@ -83,10 +93,12 @@ QString StartArguments::usageText()
         "\n"
         "      --new-window  open another window even when one is open\n"
         "  -h, --help        show this help\n"
+        "      --version     show the version\n"
         "\n"
         "用法: txtmerge [--new-window] [文件...]\n"
         "打开窗口并列出给出的 .txt 和 .rtf 文件。已有窗口打开时, 文件加入该窗口的列表。\n"
         "\n"
         "      --new-window  即使已有窗口打开, 也另开一个窗口\n"
-        "  -h, --help        显示本帮助\n");
+        "  -h, --help        显示本帮助\n"
+        "      --version     显示版本\n");
 }

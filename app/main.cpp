@@ -3,6 +3,8 @@
 #include "IniHelper/IniHelper.h"
 #include "SingleInstance/SingleInstance.h"
 #include "SingleInstance/StartArguments.h"
+#include "console/LocaleText.h"
+#include "console/StandardStreams.h"
 #include "controls/Skin.h"
 #include "merge/disk/TemporaryFileCleanup.h"
 
@@ -13,27 +15,52 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
+namespace {
+
+// The exit code after answering start, which asks for no window.
+int answerWithoutWindow(const StartArguments &start)
 {
-    installTemporaryFileCleanup();
-    // Takes Qt's own options out of argv, so that only ours and the files stay.
-    QApplication app(argc, argv);
-    const StartArguments start = StartArguments::parse(StartArguments::arguments(argc, argv),
-                                                       StartArguments::workingFolder());
     switch (start.action) {
     case StartArguments::Action::Help:
-        std::fputs(StartArguments::usageText().toUtf8().constData(), stdout);
+        printText(stdout, StartArguments::usageText());
+        return 0;
+    case StartArguments::Action::Version:
+        printText(stdout, QStringLiteral("txtmerge " TXTMERGE_VERSION "\n"));
         return 0;
     case StartArguments::Action::UsageError:
-        std::fputs(
-            (QStringLiteral("txtmerge: ") + start.usageError + u'\n' + StartArguments::usageText())
-                .toUtf8()
-                .constData(),
-            stderr);
+        printText(stderr, QStringLiteral("txtmerge: ") + start.usageError + u'\n'
+                              + StartArguments::usageText());
         return 2;
+    case StartArguments::Action::Refused:
+        printText(stderr, QStringLiteral("txtmerge: ") + start.usageError + u'\n');
+        return 1;
     case StartArguments::Action::Open:
         break;
     }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    openClosedStandardStreams();
+    installTemporaryFileCleanup();
+    const QByteArray workingFolder = StartArguments::workingFolder();
+    // Answered before QApplication, which cannot start without the window's
+    // platform (a display). A usage error waits: the argument may be one of
+    // the options Qt takes out of argv (-platform, -style).
+    if (const StartArguments early =
+            StartArguments::parse(StartArguments::arguments(argc, argv), workingFolder);
+        early.action != StartArguments::Action::Open
+        && early.action != StartArguments::Action::UsageError)
+        return answerWithoutWindow(early);
+    // Takes Qt's own options out of argv, so that only ours and the files stay.
+    QApplication app(argc, argv);
+    const StartArguments start =
+        StartArguments::parse(StartArguments::arguments(argc, argv), workingFolder);
+    if (start.action != StartArguments::Action::Open)
+        return answerWithoutWindow(start);
     SingleInstance instance(SingleInstance::nameForUser());
     if (!start.newWindow && instance.handOver(start.files))
         return 0;

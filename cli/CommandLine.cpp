@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// --help names the floor of the memory budget.
+static_assert(kMemoryBudgetFloor == qint64(1) << 20);
+
 namespace {
 
 CommandLine failedUsage(const QString &text)
@@ -88,11 +91,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     CommandLine result;
     bool optionsEnded = false;
     bool haveOutput = false;
-    bool nullSeparated = false;
-    QStringList lists;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
+        // Standard input is no file to merge: "-" would else be passed over
+        // as a missing file without a word.
+        if (argument == u"-")
+            return failedUsage(QStringLiteral("'-' cannot be merged: standard input is not read as "
+                                              "a file (name a file called - as ./-)"));
+        if (optionsEnded || !argument.startsWith(u'-')) {
             result.files.append(argument);
             continue;
         }
@@ -206,7 +212,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (option == u"--files-from") {
             if (!takeValue())
                 return failedUsage(QStringLiteral("option '%1' needs a list file").arg(option));
-            lists.append(value);
+            result.fileLists.append(value);
         } else if (option == u"--sort") {
             if (!takeValue())
                 return failedUsage(QStringLiteral("option '%1' needs an order (name)").arg(option));
@@ -214,7 +220,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 return failedUsage(QStringLiteral("unknown order '%1' (use: name)").arg(value));
             result.sortByName = true;
         } else if (option == u"-0" || option == u"--null") {
-            if (!flag(nullSeparated))
+            if (!flag(result.nullSeparated))
                 return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
         } else if (option == u"--add-name") {
             if (!flag(result.addFileName))
@@ -232,26 +238,45 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (!haveOutput)
         return failedUsage(QStringLiteral("the output path is missing (-o OUTPUT)"));
     if (result.output.isEmpty() || result.output.endsWith(u'/'))
-        return failedUsage(
-            QStringLiteral("the output path '%1' does not name a file").arg(result.output));
+        return failedUsage(QStringLiteral("the output path '%1' does not name a file")
+                               .arg(messageName(result.output)));
     if (result.writesBook() && result.output == u"-")
         return failedUsage(QStringLiteral("an EPUB book cannot go to standard output"));
-    for (const QString &list : std::as_const(lists)) {
-        QByteArray bytes;
-        if (const int error = readList(list, bytes))
-            return failedUsage(QStringLiteral("cannot read the file list '%1': %2")
-                                   .arg(list == u"-" ? QStringLiteral("standard input") : list,
-                                        systemErrorText(error)));
-        appendListedNames(bytes, nullSeparated, result.files);
-    }
-    if (result.sortByName)
-        sortByFileName(result.files, NaturalOrder());
     return result;
 }
 
 bool CommandLine::writesBook() const
 {
     return book.value_or(output.endsWith(u".epub", Qt::CaseInsensitive));
+}
+
+QStringList CommandLine::namedPaths() const
+{
+    QStringList paths;
+    for (const QString &path : QStringList{output, temporaryDirectory} + fileLists + files)
+        if (!path.isEmpty() && path != u"-")
+            paths.append(path);
+    return paths;
+}
+
+QString CommandLine::takeListedFiles()
+{
+    for (const QString &list : std::as_const(fileLists)) {
+        QByteArray bytes;
+        if (const int error = readList(list, bytes)) {
+            // Standard input closed (now /dev/null for writing) or opened only
+            // for writing: the system's "Bad file descriptor" says too little.
+            const bool standardInput = list == u"-";
+            return QStringLiteral("cannot read the file list '%1': %2")
+                .arg(standardInput ? QStringLiteral("standard input") : messageName(list),
+                     standardInput && error == EBADF ? QStringLiteral("it is not open for reading")
+                                                     : systemErrorText(error));
+        }
+        appendListedNames(bytes, nullSeparated, files);
+    }
+    if (sortByName)
+        sortByFileName(files, NaturalOrder());
+    return {};
 }
 
 QStringList CommandLine::arguments(int argc, const char *const *argv)
@@ -301,8 +326,8 @@ QString CommandLine::helpText()
         "                           keeping one of each group of lines that differ\n"
         "                           only in letter case or width\n"
         "      --memory SIZE        let duplicate removal hold at most SIZE in memory\n"
-        "                           (512M, 4G, 50% of physical memory; default 25%),\n"
-        "                           then sort in runs on disk\n"
+        "                           (512M, 4G, 50% of physical memory; default 25%;\n"
+        "                           at least 1M), then sort in runs on disk\n"
         "  -T, --temporary-directory DIR\n"
         "                           put those runs in DIR (default: $TMPDIR, else\n"
         "                           OUTPUT's folder, else /tmp); they have no name\n"
@@ -322,12 +347,14 @@ QString CommandLine::helpText()
         "  -h, --help               show this help\n"
         "      --version            show the version\n"
         "\n"
-        "Files that do not exist, folders and other non-regular files are passed over;\n"
-        "a file that cannot be reached (no permission, a loop of links) fails the merge.\n"
-        "At least two files must be given.\n"
+        "Files that do not exist, folders and other non-regular files are passed over,\n"
+        "each named on standard error; a file that cannot be reached (no permission, a\n"
+        "loop of links) fails the merge.\n"
+        "At least two files must be given. Standard input is no FILE: give a file named\n"
+        "- as ./-.\n"
         "Ctrl+C stops the merge and keeps the old output; a second Ctrl+C quits at once.\n"
-        "Exit status: 0 merged, 1 the merge failed, 2 wrong arguments, 130 stopped by\n"
-        "Ctrl+C.\n"
+        "Exit status: 0 merged, 1 the merge failed (or a LIST could not be read), 2\n"
+        "wrong arguments, 130 stopped by Ctrl+C.\n"
         "\n"
         "用法: txtmerge-cli [选项] -o 输出文件 文件...\n"
         "      txtmerge-cli [选项] -o 输出文件 --files-from 列表 [文件...]\n"
@@ -359,7 +386,7 @@ QString CommandLine::helpText()
         "      --remove-duplicates  清除重复行: 按您的语言排序, 只差大小写或全角半角的行\n"
         "                           只保留一行\n"
         "      --memory 大小        清除重复行最多使用这么多内存 (512M、4G、物理内存的\n"
-        "                           50%; 默认 25%), 超出时在磁盘上分段排序\n"
+        "                           50%; 默认 25%; 至少 1M), 超出时在磁盘上分段排序\n"
         "  -T, --temporary-directory 文件夹\n"
         "                           分段排序的临时数据放在该文件夹 (默认: $TMPDIR,\n"
         "                           否则输出文件所在文件夹, 否则 /tmp); 这些数据没有\n"
@@ -377,8 +404,9 @@ QString CommandLine::helpText()
         "  -h, --help               显示本帮助\n"
         "      --version            显示版本\n"
         "\n"
-        "不存在的文件、文件夹和其他非普通文件会被跳过; 无法访问的文件 (没有权限、\n"
-        "符号链接循环) 会使合并失败。至少要给出两个文件。\n"
+        "不存在的文件、文件夹和其他非普通文件会被跳过, 并逐个列在标准错误上; 无法访问的\n"
+        "文件 (没有权限、符号链接循环) 会使合并失败。至少要给出两个文件。标准输入不能作为\n"
+        "文件合并: 名为 - 的文件请写作 ./-。\n"
         "Ctrl+C 停止合并并保留原有输出文件; 再按一次 Ctrl+C 立即退出。\n"
-        "退出状态: 0 合并成功, 1 合并失败, 2 参数错误, 130 被 Ctrl+C 停止。\n");
+        "退出状态: 0 合并成功, 1 合并失败 (或无法读取列表), 2 参数错误, 130 被 Ctrl+C 停止。\n");
 }

@@ -35,14 +35,24 @@ struct CommandLine {
     // default).
     qint64 memory = 0;
     QString temporaryDirectory;
-    // The FILE arguments, then the names read from each --files-from list in
-    // turn (with --sort name, all of them in the natural order of their
-    // names); paths as pathFromBytes gives them.
+    // The FILE arguments, then, once takeListedFiles has read them, the names
+    // of each --files-from list in turn (with --sort name, all of them in the
+    // natural order of their names); paths as pathFromBytes gives them.
     QStringList files;
+    // The --files-from lists in the order given ("-": standard input), and
+    // whether their names end with NUL (-0) rather than a line break.
+    QStringList fileLists;
+    bool nullSeparated = false;
 
-    // arguments without the program name. Reads the --files-from lists, so
-    // that a list that cannot be read is a usage error like a bad argument.
+    // arguments without the program name.
     static CommandLine parse(const QStringList &arguments);
+    // Every path the arguments name: the output, the -T folder, the lists and
+    // the files, without "-" for a standard stream.
+    QStringList namedPaths() const;
+    // Reads the lists into files, then puts files in order for --sort name.
+    // Returns what kept a list from being read, or nothing: a failure of the
+    // system, not of the arguments.
+    QString takeListedFiles();
     // The arguments after the program name, as paths that keep every byte the
     // system gave (QCoreApplication::arguments() turns bytes that are not
     // UTF-8 into U+FFFD).

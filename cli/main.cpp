@@ -1,13 +1,19 @@
 #include "cli/CommandLine.h"
+#include "cli/ErrorText.h"
+#include "cli/PassedOver.h"
 #include "cli/ProgressBar.h"
+#include "cli/WorkingFolder.h"
+#include "console/LocaleText.h"
+#include "console/StandardStreams.h"
+#include "merge/base/FilePath.h"
+#include "merge/dedup/MemoryBudget.h"
+#include "merge/disk/TemporaryFileCleanup.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeRun.h"
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/base/FilePath.h"
-#include "merge/disk/TemporaryFileCleanup.h"
 #include "words/CliWords.h"
 #include "words/MergeWords.h"
 
@@ -17,11 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-}
 
 // OUTPUT split so that folder + "/" + name + extension is OUTPUT again.
 void splitOutputPath(const QString &output, MergeSettings &settings)
@@ -48,22 +49,38 @@ QList<FileRow> rowsOf(const QStringList &files)
 
 int main(int argc, char **argv)
 {
+    openClosedStandardStreams();
     installTemporaryFileCleanup();
     QCoreApplication app(argc, argv);
-    const CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
+    CommandLine command = CommandLine::parse(CommandLine::arguments(argc, argv));
     switch (command.action) {
     case CommandLine::Action::Help:
-        print(stdout, CommandLine::helpText());
+        printText(stdout, CommandLine::helpText());
         return 0;
     case CommandLine::Action::Version:
-        print(stdout, QStringLiteral("txtmerge-cli " TXTMERGE_VERSION "\n"));
+        printText(stdout, QStringLiteral("txtmerge-cli " TXTMERGE_VERSION "\n"));
         return 0;
     case CommandLine::Action::UsageError:
-        print(stderr, QStringLiteral("txtmerge-cli: ") + command.usageError
-                          + QStringLiteral("\nTry 'txtmerge-cli --help' for more information.\n"));
+        printText(stderr,
+                  QStringLiteral("txtmerge-cli: ") + command.usageError
+                      + QStringLiteral("\nTry 'txtmerge-cli --help' for more information.\n"));
         return 2;
     case CommandLine::Action::Merge:
         break;
+    }
+
+    // The names given, then those the lists give.
+    if (const QString refusal = relativeNameRefusal(command.namedPaths()); !refusal.isEmpty()) {
+        printText(stderr, refusal + u'\n');
+        return 1;
+    }
+    if (const QString failure = command.takeListedFiles(); !failure.isEmpty()) {
+        printText(stderr, QStringLiteral("txtmerge-cli: ") + failure + u'\n');
+        return 1;
+    }
+    if (const QString refusal = relativeNameRefusal(command.files); !refusal.isEmpty()) {
+        printText(stderr, refusal + u'\n');
+        return 1;
     }
 
     MergeSettings settings;
@@ -75,28 +92,41 @@ int main(int argc, char **argv)
     settings.readEncoding = command.inputEncoding;
     settings.constantDuringRun = true;
     settings.memory = command.memory;
-    settings.temporaryFolder = command.temporaryDirectory;
     settings.asBook = command.writesBook();
     settings.title = command.title;
     settings.author = command.author;
     // "-" is standard output, for pipelines; "./-" is a file of that name.
     settings.toStandardOutput = command.output == u"-";
     splitOutputPath(command.output, settings);
+    settings.temporaryFolder = command.temporaryDirectory;
+    // Without an output folder, spill where sort does rather than into the
+    // current folder, which a pipeline may run in anywhere.
+    if (settings.toStandardOutput && settings.temporaryFolder.isEmpty())
+        settings.temporaryFolder = defaultSpillFolder(QString());
 
-    // The window's checks: a name that is only blanks, and fewer than two files.
+    // The window's checks: a name that is only blanks, and fewer than two
+    // files. The output always has a folder (a bare name lies in the current
+    // one), so only its name can be missing.
     const QString fileName = settings.name + settings.extension;
-    MergeCheck check = CheckMergeCommand(command.output, fileName, command.files.size());
+    MergeCheck check = CheckMergeCommand(QStringLiteral("."), fileName, command.files.size());
     if (check.passed)
         check = CheckBookMerge(command.writesBook(), command.removeDuplicates);
     if (!check.passed) {
-        print(stderr, mergeCheckText(check.failure) + u'\n');
+        printText(stderr, mergeCheckText(check.failure) + u'\n');
         return 2;
+    }
+
+    // The window's rule leaves out what is not a file to merge; here each one
+    // is named, so that a mistyped name is not lost without a word.
+    for (const QString &file : std::as_const(command.files)) {
+        if (const std::optional<PassedOver> why = whyPassedOver(file))
+            printText(stderr, passedOverText(file, *why) + u'\n');
     }
 
     ProgressBar bar(stderr);
     MergeRun run(settings);
     run.setProgress([&bar](const MergeProgress &progress) { bar.update(progress); });
-    const QByteArray stopping = (u'\n' + mergeStoppingText() + u'\n').toUtf8();
+    const QByteArray stopping = inLocaleEncoding(u'\n' + mergeStoppingText() + u'\n');
     const InterruptStop interrupt([&stopping] { std::fputs(stopping.constData(), stderr); });
     RunControl control{{}, interrupt.token()};
     control.report = [&bar](RunPhase phase, qint64 done, qint64 total) {
@@ -106,24 +136,30 @@ int main(int argc, char **argv)
     if (command.verbose)
         run.setInputReport([&bar](const QString &path, const DetectedEncoding &found) {
             bar.finish();
-            print(stderr,
-                  QStringLiteral("%1: %2%3\n")
-                      .arg(displayName(path), found.codec->displayName(),
-                           found.confident ? QString() : QStringLiteral(" (not recognised)")));
+            printText(stderr,
+                      QStringLiteral("%1: %2%3\n")
+                          .arg(displayName(path), found.codec->displayName(),
+                               found.confident ? QString() : QStringLiteral(" (not recognised)")));
         });
-    MergeResult result = run.run(rowsOf(command.files));
+    const MergeResult result = run.run(rowsOf(command.files));
     bar.finish();
     if (result.outcome == RunOutcome::Stopped) {
-        print(stderr, mergeStoppedText() + u'\n');
+        printText(stderr, (settings.toStandardOutput ? mergeStoppedOnStandardOutputText()
+                                                     : mergeStoppedText())
+                              + u'\n');
         // As a shell reports a program ended by the interrupt.
         return 128 + SIGINT;
     }
     if (result.outcome != RunOutcome::Done) {
-        result.errorText.replace(u'\r', u'\n');
-        print(stderr, result.errorText + u'\n');
+        const QString output = settings.folder + u'/' + settings.name + settings.extension;
+        printText(stderr, errorTextForTerminal(
+                              result.errorText,
+                              command.files
+                                  + QStringList{output, settings.folder, settings.temporaryFolder})
+                              + u'\n');
         return 1;
     }
     // The merged bytes own standard output when they go there.
-    print(settings.toStandardOutput ? stderr : stdout, mergeSucceededText() + u'\n');
+    printText(settings.toStandardOutput ? stderr : stdout, mergeSucceededText() + u'\n');
     return 0;
 }

@@ -89,15 +89,21 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TXTMERGE_SITE_URL}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The shared libraries are found by dpkg-shlibdeps in the binaries themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the programs use without linking it, so no library dependency names
-# it: the Chinese font the window is drawn in, the Chinese texts of Qt's own
-# dialogs, and xdg-open, through which Qt opens listed files and the menu's
-# web pages on most desktops. The window still works without them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n, xdg-utils")
+# A Chinese font, which the programs use without linking it, so that no
+# library dependency names it: without one every caption of the window is a
+# box. Any of these draws it; dpkg-shlibdeps adds the libraries after them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
+# Also used without linking: the Chinese texts of Qt's own dialogs, and
+# xdg-open, through which Qt opens listed files and the menu's web pages on
+# most desktops. The window still works without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # lintian still says, as info: binary-has-unneeded-section, for the .comment
 # section that strip keeps (it only names the compiler), and
-# hardening-no-fortify-functions, because the programs call none of the libc
-# functions that _FORTIFY_SOURCE guards (scripts/package.sh builds with it).
+# hardening-no-fortify-functions. The programs do call libc functions that
+# _FORTIFY_SOURCE guards (read, pread, readlink, getcwd), and
+# scripts/package.sh builds with it, but each call passes either a size the
+# compiler proves fits its buffer or a buffer whose size it cannot know: no
+# call becomes a checked __*_chk one, and lintian finds none.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

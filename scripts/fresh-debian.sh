@@ -162,7 +162,9 @@ for run in "${runs[@]}"; do
       cp "$deb" "$target/root/"
       name=$(basename "$deb")
       if in_root "$target" root "cd /root && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./$name" >>"$log" 2>&1 &&
-        in_root "$target" root "txtmerge-cli --version" >>"$log" 2>&1; then
+        in_root "$target" root "txtmerge-cli --version" >>"$log" 2>&1 &&
+        # No display here: the window's program still answers these.
+        in_root "$target" root "txtmerge --version && txtmerge --help >/dev/null" >>"$log" 2>&1; then
         # The window on the offscreen platform: still running after 5 s is a start.
         set +e
         in_root "$target" root "QT_QPA_PLATFORM=offscreen timeout 5 txtmerge" >>"$log" 2>&1
@@ -174,7 +176,7 @@ for run in "${runs[@]}"; do
           record "$commit: $name installed, but txtmerge exited with $status (log: build/fresh-debian/deb.log)"
         fi
       else
-        record "$commit: $name did not install or txtmerge-cli did not start (log: build/fresh-debian/deb.log)"
+        record "$commit: $name did not install, or txtmerge-cli or txtmerge --version did not answer (log: build/fresh-debian/deb.log)"
       fi
     else
       record "$commit: building the package FAILED (log: build/fresh-debian/deb.log)"

@@ -20,8 +20,10 @@ packages=(
 optional=(ccache)
 for mode in "$@"; do
   case $mode in
-  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format epubcheck) ;;
-  --bench) packages+=(locales libc-bin coreutils time) ;;
+  # man-db reads the manual pages, locales builds the zh_CN.GBK locale of the
+  # messages' test.
+  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format man-db locales epubcheck) ;;
+  --bench) packages+=(locales libc-bin coreutils time xfsprogs btrfs-progs) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;
   *)
     echo "setup: unknown mode $mode (--test, --bench, --package)" >&2

@@ -1,14 +1,14 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
+#include "merge/base/FilePath.h"
+#include "merge/base/RunControl.h"
+#include "merge/disk/FileReading.h"
 #include "merge/files/FileList.h"
 #include "merge/files/FileRow.h"
 #include "merge/files/FolderFiles.h"
 #include "merge/files/NaturalOrder.h"
-#include "merge/base/FilePath.h"
-#include "merge/disk/FileReading.h"
 #include "merge/text/LineList.h"
-#include "merge/base/RunControl.h"
 #include "words/WindowWords.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "controls/StringGrid.h"
+#include "merge/base/RunControl.h"
 #include "merge/files/FileRow.h"
 #include "merge/run/MergeCommand.h"
 #include "merge/run/MergeOptions.h"
@@ -10,7 +11,6 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/EncodingDetection.h"
-#include "merge/base/RunControl.h"
 #include "words/MergeWords.h"
 #include "words/WindowWords.h"
 

@@ -8,3 +8,18 @@
 // Printed when an interrupt (Ctrl+C) was heard and the run is ending at its
 // next checkpoint; a second one ends the program at once.
 QString mergeStoppingText();
+
+// After a run stopped by an interrupt while the output went to standard
+// output: there is no old output to keep, and what was written is cut short.
+QString mergeStoppedOnStandardOutputText();
+
+// Why the command line passes over a listed file, as isFileToMerge rules.
+enum class PassedOver { Missing, Folder, NotRegularFile };
+
+// "txtmerge-cli: passed over '<path>': <why>", for each listed file that the
+// merge leaves out.
+QString passedOverText(const QString &path, PassedOver why);
+
+// "txtmerge-cli: cannot use the relative name '<name>': <why>", when the
+// current folder cannot be found; error is getcwd's errno.
+QString relativeNameRefusedText(const QString &name, int error);

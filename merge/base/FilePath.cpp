@@ -144,6 +144,22 @@ QString displayName(QStringView path)
     return out;
 }
 
+QString messageName(QStringView path)
+{
+    constexpr qsizetype kKept = 120; // at each end
+    const QString name = displayName(path);
+    if (name.size() <= 2 * kKept + 1)
+        return name;
+    // Never half of a surrogate pair at either cut.
+    qsizetype head = kKept;
+    if (name[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = name.size() - kKept;
+    if (name[tail].isLowSurrogate())
+        ++tail;
+    return name.left(head) + QChar(char16_t(0x2026)) + name.mid(tail);
+}
+
 QString listedName(QStringView path)
 {
     constexpr char16_t controlPictures = 0x2400; // U+2400 SYMBOL FOR NULL

@@ -27,6 +27,12 @@ QString pathFromBytes(QByteArrayView bytes);
 // every lone surrogate, the kept bytes included, becomes U+FFFD.
 QString displayName(QStringView path);
 
+// path as a line on a terminal names it: displayName, the middle of a path
+// longer than 241 characters left out as "…", so that the reason after it
+// stays in sight. A name that long is often what failed (longer than a file
+// name may be). The window's messages keep the full path.
+QString messageName(QStringView path);
+
 // path as the file list shows it: displayName, with each control character
 // shown as its picture (LF as U+240A, DEL as U+2421) and U+0085, U+2028 and
 // U+2029 as U+2424, so that no name breaks its row or hides a character.

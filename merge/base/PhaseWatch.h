@@ -5,11 +5,13 @@
 #include <stop_token>
 #include <utility>
 
-// What a phase of duplicate removal, running on worker threads, shares with
-// the thread that waits for it: the stop request, asked every kStride items
-// so that a stop ends a phase within milliseconds, and how many items are
-// done, which the waiting thread reads to report progress. A phase that sees
-// the stop ends early with a partial result, which its caller then drops.
+// What a loop of long work on a worker thread (a phase of duplicate removal,
+// reading a file, writing the output) shares with the thread that waits for it
+// (RunControl's side): the stop request, asked often enough that a stop ends
+// the loop within milliseconds, and how many items are done, in the loop's
+// own units (lines, bytes, characters), which the waiting thread reads to
+// report progress. A loop that sees the stop ends early with a partial
+// result, which its caller then drops.
 class PhaseWatch {
 public:
     PhaseWatch() = default;
@@ -31,7 +33,8 @@ public:
         m_done.fetch_add(kStride, std::memory_order_relaxed);
         return m_stop.stop_requested();
     }
-    // Counts items done in one step (a piece of a sort); says whether to end.
+    // Counts items done in one step (a piece of a sort, of a file); says
+    // whether to end.
     bool advance(std::size_t items)
     {
         m_done.fetch_add(items, std::memory_order_relaxed);

@@ -6,10 +6,10 @@
 // The instruction sets the kernels are written for. A kernel is written once,
 // in a header, over a vector type: each set gets its own copy of that header,
 // included between TXTMERGE_TARGET_BEGIN and TXTMERGE_TARGET_END inside a
-// namespace of its own that defines the vector type. (A target attribute
-// cannot depend on a template parameter, and the compiler will not inline a
-// set's intrinsics into a function compiled without that set, so a template
-// instantiated per set is not enough.)
+// namespace of its own that names the set's vector type (SimdVectors.h). (A
+// target attribute cannot depend on a template parameter, and the compiler
+// will not inline a set's intrinsics into a function compiled without that
+// set, so a template instantiated per set is not enough.)
 enum class InstructionSet { Baseline, Sse2, Ssse3, Avx2, Avx512bw };
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,5 +1,7 @@
 #include "merge/dedup/MemoryBudget.h"
 
+#include <QFile>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -47,11 +49,72 @@ qint64 physicalMemory()
     return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
 }
 
+namespace {
+
+// The number a control group file holds; none for "max" (no limit) or
+// anything else.
+std::optional<qint64> limitIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = file.readLine(64).trimmed().toLongLong(&ok);
+    return ok && value > 0 ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> controlGroupMemoryLimit(const QByteArray &selfCgroup, const QString &root)
+{
+    std::optional<qint64> lowest;
+    for (const QByteArray &line : selfCgroup.split('\n')) {
+        // hierarchy:controllers:path, as "0::/user.slice" (version 2) or
+        // "4:memory:/docker/3f2a" (version 1).
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 3)
+            continue;
+        QStringList mounts;
+        QString file;
+        if (fields[0] == "0" && fields[1].isEmpty()) {
+            // Mounted alone, or beside version 1 as "unified".
+            mounts = {root, root + QStringLiteral("/unified")};
+            file = QStringLiteral("memory.max");
+        } else if (fields[1].split(',').contains("memory")) {
+            mounts = {root + QStringLiteral("/memory")};
+            file = QStringLiteral("memory.limit_in_bytes");
+        } else {
+            continue;
+        }
+        // The path itself may hold ':'.
+        QString group = QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + 2));
+        // A group's limit holds for every group below it.
+        for (;;) {
+            for (const QString &mount : std::as_const(mounts)) {
+                const std::optional<qint64> limit = limitIn(mount + group + u'/' + file);
+                if (limit && (!lowest || *limit < *lowest))
+                    lowest = limit;
+            }
+            if (group.isEmpty() || group == u"/")
+                break;
+            group.truncate(std::max<qsizetype>(0, group.lastIndexOf(u'/')));
+        }
+    }
+    return lowest;
+}
+
 qint64 defaultMemoryBudget()
 {
     qint64 memory = physicalMemory();
     if (memory == 0)
         memory = qint64(4) << 30;
+    QFile self(QStringLiteral("/proc/self/cgroup"));
+    if (self.open(QIODevice::ReadOnly)) {
+        const std::optional<qint64> limit =
+            controlGroupMemoryLimit(self.readAll(), QStringLiteral("/sys/fs/cgroup"));
+        if (limit)
+            memory = std::min(memory, *limit);
+    }
     // A limit on the address space or the heap is less memory to use.
     for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         rlimit limit{};
@@ -59,6 +122,11 @@ qint64 defaultMemoryBudget()
             memory = std::min(memory, qint64(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)));
     }
     return memory / 4;
+}
+
+qint64 memoryBudgetFor(qint64 asked)
+{
+    return std::max(asked > 0 ? asked : defaultMemoryBudget(), kMemoryBudgetFloor);
 }
 
 QString defaultSpillFolder(const QString &outputFolder)

@@ -85,21 +85,6 @@ std::optional<KeyOrder> firstOfEachGroup(const LineSource &source, const Collati
 
 } // namespace
 
-void RemoveDuplicateLines(LineList &lines)
-{
-    RemoveDuplicateLines(lines, RunControl{});
-}
-
-void RemoveDuplicateLines(LineList &lines, const Collation &collation)
-{
-    RemoveDuplicateLines(lines, collation, RunControl{});
-}
-
-void RemoveDuplicateLines(LineList &lines, const Collation &collation, quint64 hashSeed)
-{
-    RemoveDuplicateLines(lines, collation, hashSeed, RunControl{});
-}
-
 RunOutcome RemoveDuplicateLines(LineList &lines, const RunControl &control)
 {
     const Collation collation = Collation::forUserLocale();

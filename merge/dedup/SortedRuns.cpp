@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -32,9 +33,24 @@ std::size_t paddedRecordSize(std::size_t lineUnits, std::size_t keyLength)
     return (sizeof(RecordHead) + lineUnits * 2 + keyLength + 7) & ~std::size_t(7);
 }
 
+// Writes one record.
+void writeRecord(SpillFile &file, QStringView line, const quint8 *key, std::size_t keyLength,
+                 quint64 position)
+{
+    static constexpr char kPadding[8] = {};
+    const RecordHead head{quint32(line.size()), quint32(keyLength), position};
+    file.write(&head, sizeof head);
+    file.write(line.utf16(), std::size_t(line.size()) * 2);
+    file.write(key, keyLength);
+    const std::size_t size = sizeof head + std::size_t(line.size()) * 2 + keyLength;
+    file.write(kPadding, paddedRecordSize(head.lineUnits, head.keyLength) - size);
+}
+
+} // namespace
+
 // One run read in order through a buffer; the current record stays valid
 // until next().
-class RunReader {
+class SortedRuns::RunReader {
 public:
     RunReader(const SpillFile &file, quint64 begin, quint64 end, std::size_t bufferBytes)
         : m_file(file)
@@ -65,6 +81,17 @@ public:
     {
         return QStringView(reinterpret_cast<const char16_t *>(bytes() + m_at + sizeof(RecordHead)),
                            qsizetype(m_head.lineUnits));
+    }
+
+    // Whether a's record comes after b's: by key, then by input position.
+    static bool after(const RunReader *a, const RunReader *b)
+    {
+        const int order = std::memcmp(a->key(), b->key(), std::min(a->keyLength(), b->keyLength()));
+        if (order != 0)
+            return order > 0;
+        if (a->keyLength() != b->keyLength())
+            return a->keyLength() > b->keyLength();
+        return a->position() > b->position();
     }
 
 private:
@@ -103,23 +130,14 @@ private:
     RecordHead m_head{};
 };
 
-// Whether a's record comes after b's: by key, then by input position.
-bool after(const RunReader *a, const RunReader *b)
-{
-    const int order = std::memcmp(a->key(), b->key(), std::min(a->keyLength(), b->keyLength()));
-    if (order != 0)
-        return order > 0;
-    if (a->keyLength() != b->keyLength())
-        return a->keyLength() > b->keyLength();
-    return a->position() > b->position();
-}
-
-} // namespace
-
 SortedRuns::SortedRuns(const QString &folder, std::size_t bufferBytes)
-    : m_file(folder, bufferBytes)
+    : m_folder(folder)
+    , m_bufferBytes(bufferBytes)
+    , m_file(std::make_unique<SpillFile>(folder, bufferBytes))
 {
 }
+
+SortedRuns::~SortedRuns() = default;
 
 bool SortedRuns::addRun(const LineList &chunk, quint64 firstPosition, const Collation &collation,
                         quint64 hashSeed, PhaseWatch &watch)
@@ -138,77 +156,147 @@ bool SortedRuns::addRun(const LineList &chunk, quint64 firstPosition, const Coll
     if (watch.stopRequested())
         return false;
     order.keepFirstOfEachGroup();
-    Run run{m_file.size(), 0, quint64(order.count())};
-    static constexpr char kPadding[8] = {};
+    Run run{m_file->size(), 0, quint64(order.count())};
     for (std::size_t i = 0; i < order.count(); ++i) {
         const std::size_t item = order.item(i);
-        const QStringView line = source.at(item);
-        const RecordHead head{quint32(line.size()), quint32(keys.length(item)),
-                              firstPosition + quint64(source.position(item))};
-        m_file.write(&head, sizeof head);
-        m_file.write(line.utf16(), std::size_t(line.size()) * 2);
-        m_file.write(keys.key(item), head.keyLength);
-        const std::size_t size = sizeof head + std::size_t(line.size()) * 2 + head.keyLength;
-        m_file.write(kPadding, paddedRecordSize(head.lineUnits, head.keyLength) - size);
+        writeRecord(*m_file, source.at(item), keys.key(item), keys.length(item),
+                    firstPosition + quint64(source.position(item)));
     }
     for (std::size_t i = 0; i < source.count(); ++i) {
         m_keyBytes += keys.length(i);
         m_lineChars += quint64(source.at(i).size());
     }
-    run.end = m_file.size();
+    run.end = m_file->size();
     m_runs.push_back(run);
+    return true;
+}
+
+std::size_t SortedRuns::runsAtOnce(std::size_t bufferBytes)
+{
+    return std::max<std::size_t>(2, bufferBytes / kRunBufferFloor);
+}
+
+// Counts the records read in every pass, asks control to stop (and pumps)
+// every few thousand of them and reports MergingRuns.
+class SortedRuns::Progress {
+public:
+    Progress(const RunControl &control, quint64 total)
+        : m_control(control)
+        , m_total(total)
+    {
+        m_control.progress(RunPhase::MergingRuns, 0, qint64(m_total));
+    }
+
+    // False when told to stop.
+    bool recordRead()
+    {
+        if (++m_done % PhaseWatch::kStride != 0)
+            return true;
+        // A window is pumped about as often as whilePumping would.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_control.pump && now - m_lastPump < RunControl::kPumpInterval)
+            return !m_control.stop.stop_requested();
+        m_lastPump = now;
+        m_control.progress(RunPhase::MergingRuns, qint64(std::min(m_done, m_total)),
+                           qint64(m_total));
+        return !m_control.checkpoint();
+    }
+
+    void finished() const
+    {
+        m_control.progress(RunPhase::MergingRuns, qint64(m_total), qint64(m_total));
+    }
+
+private:
+    const RunControl &m_control;
+    quint64 m_total;
+    quint64 m_done = 0;
+    std::chrono::steady_clock::time_point m_lastPump = std::chrono::steady_clock::now();
+};
+
+bool SortedRuns::mergeGroup(std::span<const Run> runs, std::size_t bufferBytes,
+                            const std::function<void(const RunReader &)> &take,
+                            Progress &progress) const
+{
+    const std::size_t share = std::max<std::size_t>(bufferBytes / runs.size(), kRunBufferFloor);
+    std::vector<std::unique_ptr<RunReader>> readers;
+    std::vector<RunReader *> heap;
+    for (const Run &run : runs) {
+        readers.push_back(std::make_unique<RunReader>(*m_file, run.begin, run.end, share));
+        if (readers.back()->next())
+            heap.push_back(readers.back().get());
+    }
+    std::make_heap(heap.begin(), heap.end(), RunReader::after);
+    std::vector<quint8> lastKey;
+    bool haveLast = false;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), RunReader::after);
+        RunReader *reader = heap.back();
+        const bool same = haveLast && lastKey.size() == reader->keyLength()
+                          && std::memcmp(lastKey.data(), reader->key(), lastKey.size()) == 0;
+        if (!same) {
+            take(*reader);
+            lastKey.assign(reader->key(), reader->key() + reader->keyLength());
+            haveLast = true;
+        }
+        if (reader->next())
+            std::push_heap(heap.begin(), heap.end(), RunReader::after);
+        else
+            heap.pop_back();
+        if (!progress.recordRead())
+            return false;
+    }
     return true;
 }
 
 RunOutcome SortedRuns::merge(std::size_t bufferBytes, const std::function<void(QStringView)> &sink,
                              const RunControl &control)
 {
-    m_file.flush();
-    const std::size_t share =
-        std::max<std::size_t>(bufferBytes / std::max<std::size_t>(1, m_runs.size()), 4096);
-    std::vector<std::unique_ptr<RunReader>> readers;
-    std::vector<RunReader *> heap;
-    quint64 total = 0;
-    for (const Run &run : m_runs) {
-        total += run.records;
-        readers.push_back(std::make_unique<RunReader>(m_file, run.begin, run.end, share));
-        if (readers.back()->next())
-            heap.push_back(readers.back().get());
-    }
-    std::make_heap(heap.begin(), heap.end(), after);
-    std::vector<quint8> lastKey;
-    bool haveLast = false;
-    quint64 done = 0;
-    auto lastPump = std::chrono::steady_clock::now();
-    control.progress(RunPhase::MergingRuns, 0, qint64(total));
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), after);
-        RunReader *reader = heap.back();
-        const bool same = haveLast && lastKey.size() == reader->keyLength()
-                          && std::memcmp(lastKey.data(), reader->key(), lastKey.size()) == 0;
-        if (!same) {
-            sink(reader->line());
-            lastKey.assign(reader->key(), reader->key() + reader->keyLength());
-            haveLast = true;
-        }
-        if (reader->next())
-            std::push_heap(heap.begin(), heap.end(), after);
-        else
-            heap.pop_back();
-        if (++done % PhaseWatch::kStride == 0) {
-            // A window is pumped about as often as whilePumping would.
-            const auto now = std::chrono::steady_clock::now();
-            if (control.pump && now - lastPump < RunControl::kPumpInterval) {
-                if (control.stop.stop_requested())
-                    return RunOutcome::Stopped;
-                continue;
-            }
-            lastPump = now;
-            control.progress(RunPhase::MergingRuns, qint64(done), qint64(total));
-            if (control.checkpoint())
+    m_file->flush();
+    // Runs in groups of as many as the buffers allow, each merged into one
+    // longer run of a new file, until one group is left (GNU sort's merge
+    // batches). The first record of each key is the one the last pass keeps,
+    // so the others go at once. A pass writes through a buffer of its own,
+    // taken from the readers' share.
+    const std::size_t atOnce = runsAtOnce(bufferBytes);
+    const std::size_t writeBuffer = std::min(m_bufferBytes, bufferBytes / 4);
+    const std::size_t passBuffers = bufferBytes - writeBuffer;
+    const std::size_t groupSize = runsAtOnce(passBuffers);
+    // Every pass reads every record left; the count assumes that none goes
+    // before the last pass.
+    quint64 records = 0;
+    for (const Run &run : m_runs)
+        records += run.records;
+    int passes = 1;
+    for (std::size_t runs = m_runs.size(); runs > atOnce; runs = (runs + groupSize - 1) / groupSize)
+        ++passes;
+    Progress progress(control, records * quint64(passes));
+
+    while (m_runs.size() > atOnce) {
+        auto next = std::make_unique<SpillFile>(m_folder, writeBuffer);
+        std::vector<Run> longer;
+        for (std::size_t first = 0; first < m_runs.size(); first += groupSize) {
+            const std::span<const Run> group =
+                std::span(m_runs).subspan(first, std::min(groupSize, m_runs.size() - first));
+            Run run{next->size(), 0, 0};
+            const auto write = [&](const RunReader &record) {
+                writeRecord(*next, record.line(), record.key(), record.keyLength(),
+                            record.position());
+                ++run.records;
+            };
+            if (!mergeGroup(group, passBuffers, write, progress))
                 return RunOutcome::Stopped;
+            run.end = next->size();
+            longer.push_back(run);
         }
+        next->flush();
+        m_file = std::move(next);
+        m_runs = std::move(longer);
     }
-    control.progress(RunPhase::MergingRuns, qint64(total), qint64(total));
+    if (!mergeGroup(
+            m_runs, bufferBytes, [&sink](const RunReader &record) { sink(record.line()); },
+            progress))
+        return RunOutcome::Stopped;
+    progress.finished();
     return RunOutcome::Done;
 }

@@ -182,13 +182,12 @@ bool AtomicFile::openUnnamed()
     return true;
 }
 
-void AtomicFile::openNamed()
+void AtomicFile::takeHiddenName(const std::function<bool(const QByteArray &name)> &give)
 {
-    for (int attempt = 0; m_fd < 0; ++attempt) {
+    for (int attempt = 0; m_tempPath.isEmpty(); ++attempt) {
         const QByteArray name = hiddenNameIn(m_folder);
         m_registered.hold(name);
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
+        if (give(name)) {
             m_tempPath = name;
         } else {
             const int error = errno;
@@ -199,24 +198,23 @@ void AtomicFile::openNamed()
     }
 }
 
+void AtomicFile::openNamed()
+{
+    takeHiddenName([this](const QByteArray &name) {
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return m_fd >= 0;
+    });
+}
+
 // Gives the complete unnamed file a hidden name beside the target, from
 // which it is renamed over the target like a named one.
 void AtomicFile::nameUnnamed()
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    for (int attempt = 0; m_tempPath.isEmpty(); ++attempt) {
-        const QByteArray name = hiddenNameIn(m_folder);
-        m_registered.hold(name);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
-            == 0) {
-            m_tempPath = name;
-        } else {
-            const int error = errno;
-            m_registered.release();
-            if (error != EEXIST || attempt == 100)
-                throwCreateError(error);
-        }
-    }
+    takeHiddenName([&self](const QByteArray &name) {
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+               == 0;
+    });
 }
 
 void AtomicFile::throwCreateError(int errorNumber) const

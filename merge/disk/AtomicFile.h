@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // Writes a new file beside the target and renames it over the target only
 // once it is complete, so that a failed write never costs the old file. Where
 // the system allows, the new file has no name until it is complete, so that
@@ -62,6 +64,10 @@ private:
     bool openUnnamed();
     void openNamed();
     void nameUnnamed();
+    // Gives the file a hidden name beside the target: give(name) says whether
+    // it took (else errno says why); a name another file has is tried again
+    // with another, a hundred times at most.
+    void takeHiddenName(const std::function<bool(const QByteArray &name)> &give);
     [[noreturn]] void throwCreateError(int errorNumber) const;
     void flushBuffer();
     void writeFully(const char *data, qsizetype size);

@@ -3,6 +3,7 @@
 #include "merge/base/Exceptions.h"
 #include "merge/base/FilePath.h"
 #include "merge/base/OutOfMemory.h"
+#include "merge/base/PhaseWatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,16 @@ bool isRegularFile(const QString &path, qint64 *size)
 
 bool isFileToMerge(const QString &path, qint64 *size)
 {
+    FileStamp stamp;
+    if (!isFileToMerge(path, &stamp))
+        return false;
+    if (size)
+        *size = stamp.size;
+    return true;
+}
+
+bool isFileToMerge(const QString &path, FileStamp *stamp)
+{
     struct stat info {};
     const QByteArray name = pathBytes(path);
     // Cut at a NUL, the name would be another file's; no file has such a name.
@@ -44,8 +55,11 @@ bool isFileToMerge(const QString &path, qint64 *size)
     }
     if (!S_ISREG(info.st_mode))
         return false;
-    if (size)
-        *size = info.st_size;
+    const auto nanoseconds = [](const timespec &time) {
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    *stamp = {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+              nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
     return true;
 }
 
@@ -88,7 +102,7 @@ int openFileToRead(const QString &path)
     return fd;
 }
 
-void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done)
+void readFileBytes(const QString &path, QByteArray &bytes, PhaseWatch *watch)
 {
     const int fd = openFileToRead(path);
     struct Closer {
@@ -98,11 +112,10 @@ void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         throw EFOpenError(path, errno);
-    readFileBytes(fd, status.st_size, path, bytes, done);
+    readFileBytes(fd, status.st_size, path, bytes, watch);
 }
 
-void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes,
-                   std::atomic<qint64> *done)
+void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes, PhaseWatch *watch)
 {
     translateOutOfMemory([&]() {
         // Resizing a shared array would copy what it holds.
@@ -118,7 +131,7 @@ void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes,
             // Counted, a big file is read in pieces.
             const qsizetype room = bytes.size() - filled;
             const ssize_t got = ::read(fd, bytes.data() + filled,
-                                       std::size_t(done ? std::min(room, kCountedPiece) : room));
+                                       std::size_t(watch ? std::min(room, kCountedPiece) : room));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -127,8 +140,8 @@ void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes,
             if (got == 0)
                 break;
             filled += got;
-            if (done)
-                done->fetch_add(got, std::memory_order_relaxed);
+            if (watch)
+                watch->advance(std::size_t(got));
         }
         bytes.resize(filled);
     });

@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
+class PhaseWatch;
 
 // Reading the files a merge lists: what is there to read, and all of its
-// bytes. Paths are the program's lossless QString form (merge/FilePath.h).
+// bytes. Paths are the program's lossless QString form (merge/base/FilePath.h).
 
 // Whether path names a regular file (or a link to one); its size goes to
 // size when given. A merge passes over anything else: a missing file, a
@@ -24,17 +24,30 @@ bool isRegularFile(const QString &path, qint64 *size = nullptr);
 // its lines without a word.
 bool isFileToMerge(const QString &path, qint64 *size = nullptr);
 
+// What a file was when it was looked at: equal stamps, the same bytes.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;    // -1: no regular file there
+    qint64 modified = 0; // nanoseconds
+    qint64 changed = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// The same, giving the file's stamp: one look at the file for all that a
+// merge's turn needs to know of it.
+bool isFileToMerge(const QString &path, FileStamp *stamp);
+
 // All bytes of a regular file. EFOpenError(path, errno) when it cannot be
 // opened or is not a regular file (a folder, a FIFO, a device).
 QByteArray readFileBytes(const QString &path);
 // The same into bytes, whose room is reused when no other copy shares it.
-// When given, done counts the bytes read so far, for another thread to show
+// When given, watch counts the bytes read so far, for another thread to show
 // how far a big file is.
-void readFileBytes(const QString &path, QByteArray &bytes, std::atomic<qint64> *done = nullptr);
+void readFileBytes(const QString &path, QByteArray &bytes, PhaseWatch *watch = nullptr);
 // The same from fd, open for reading on the regular file at path, of size
 // bytes when it was looked at; EFOpenError(path, errno) when reading fails.
 void readFileBytes(int fd, qint64 size, const QString &path, QByteArray &bytes,
-                   std::atomic<qint64> *done = nullptr);
+                   PhaseWatch *watch = nullptr);
 // Opens the regular file at path for reading, waiting for another program's
 // lease on it but never for a FIFO or a device: EFOpenError(path, errno)
 // when it cannot, EISDIR for a folder, EINVAL for anything else that is no

@@ -50,7 +50,7 @@ void InputFile::unmap()
     m_mapped = nullptr;
 }
 
-void InputFile::read(QByteArray &bytes, std::atomic<qint64> *done) const
+void InputFile::read(QByteArray &bytes, PhaseWatch *watch) const
 {
-    readFileBytes(m_fd, m_size, m_path, bytes, done);
+    readFileBytes(m_fd, m_size, m_path, bytes, watch);
 }

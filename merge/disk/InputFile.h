@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <atomic>
+class PhaseWatch;
 
 // A file of a merge, held open from the moment it is read until its bytes are
 // written, so that they can be looked at in place (mapped, not copied) and
@@ -29,8 +29,8 @@ public:
     // missing bytes are looked at.
     QByteArrayView map();
     void unmap();
-    // All its bytes into bytes, as readFileBytes, counting them in done.
-    void read(QByteArray &bytes, std::atomic<qint64> *done = nullptr) const;
+    // All its bytes into bytes, as readFileBytes, counting them in watch.
+    void read(QByteArray &bytes, PhaseWatch *watch = nullptr) const;
 
 private:
     QString m_path;

@@ -2,6 +2,7 @@
 
 #include "merge/base/Exceptions.h"
 #include "merge/base/OutOfMemory.h"
+#include "merge/base/PhaseWatch.h"
 #include "merge/disk/AtomicFile.h"
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
@@ -10,7 +11,7 @@
 #include <algorithm>
 
 bool SaveToFile(const LineList &lines, const OutputTarget &target, const Codec &codec,
-                const std::function<bool()> &goOn)
+                PhaseWatch *watch)
 {
     return translateOutOfMemory([&]() {
         AtomicFile file(target);
@@ -24,7 +25,7 @@ bool SaveToFile(const LineList &lines, const OutputTarget &target, const Codec &
             file.write(bytes);
             bytes.resize(0);
             chunk.resize(0);
-            return !goOn || goOn();
+            return !watch || !watch->advance(std::size_t(kSaveChunkChars));
         };
         // False once told to stop.
         const auto put = [&](QStringView text) {

@@ -1,13 +1,10 @@
 #include "merge/run/FileReadAhead.h"
 
-#include "merge/base/FilePath.h"
 #include "merge/base/OutOfMemory.h"
 #include "merge/disk/FileReading.h"
-#include "merge/text/LineList.h"
 
 #include <atomic>
 #include <cstring>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -52,7 +49,7 @@ std::optional<FileReadAhead::File> FileReadAhead::next()
         std::unique_lock lock(m_mutex);
         // What was read of the last file no longer counts.
         if (!m_ready.has_value())
-            m_bytesBeingRead.store(0, std::memory_order_relaxed);
+            m_reading.restart();
         ++m_asked;
         m_changed.notify_all();
         m_changed.wait(lock, [this]() { return m_ready.has_value(); });
@@ -87,59 +84,46 @@ FileReadAhead::Outcome FileReadAhead::read(qsizetype index)
                 buffer = &m_buffers.emplace_back();
         }
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (!isFileToMerge(m_paths[index]))
+        FileStamp stamp;
+        if (!isFileToMerge(m_paths[index], &stamp))
             return outcome;
-        outcome.file = planned(m_paths[index], *free[0], *free[1]);
+        outcome.file = planned(m_paths[index], stamp, *free[0], *free[1]);
     } catch (...) {
         outcome.failure = std::current_exception();
     }
     return outcome;
 }
 
-FileReadAhead::Stamp FileReadAhead::stampOf(const QString &path)
+FileReadAhead::File FileReadAhead::planned(const QString &path, const FileStamp &stamp,
+                                           QByteArray &bytes, QByteArray &written)
 {
-    struct stat info {};
-    const QByteArray name = pathBytes(path);
-    if (name.contains('\0') || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    const auto nanoseconds = [](const timespec &time) {
-        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-    };
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-            nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-}
-
-FileReadAhead::File FileReadAhead::planned(const QString &path, QByteArray &bytes,
-                                           QByteArray &written)
-{
-    const Stamp stamp = stampOf(path);
-    m_bytesBeingRead.store(0, std::memory_order_relaxed);
+    m_reading.restart();
     auto input = std::make_shared<InputFile>(path);
     QByteArrayView view;
     if (m_inPlace && input->size() >= kLeastMapped)
         view = input->map();
     const bool mapped = !view.isEmpty();
     if (!mapped) {
-        input->read(bytes, &m_bytesBeingRead);
+        input->read(bytes, &m_reading);
         view = bytes;
     }
     const FilePlan plan = m_plan(view, written);
     const qint64 size = view.size();
     if (plan.shape == FileShape::Written)
-        return {written, plan.shape, size, {}, 0, 0, stamp};
+        return {path, written, plan.shape, size, {}, 0, 0, stamp};
     if (!mapped)
-        return {bytes, plan.shape, size, {}, 0, 0, stamp};
+        return {path, bytes, plan.shape, size, {}, 0, 0, stamp};
     if (plan.shape == FileShape::AsIs) {
         const qint64 start = plan.body.data() - view.data();
         input->unmap();
-        return {{}, plan.shape, size, input, start, plan.body.size(), stamp};
+        return {path, {}, plan.shape, size, input, start, plan.body.size(), stamp};
     }
     // To be converted: the bytes are needed after all.
     translateOutOfMemory([&]() {
         bytes.resize(view.size());
         std::memcpy(bytes.data(), view.data(), std::size_t(view.size()));
     });
-    return {bytes, plan.shape, size, {}, 0, 0, stamp};
+    return {path, bytes, plan.shape, size, {}, 0, 0, stamp};
 }
 
 void FileReadAhead::readFiles()

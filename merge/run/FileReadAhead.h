@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merge/base/PhaseWatch.h"
+#include "merge/disk/FileReading.h"
 #include "merge/disk/InputFile.h"
 #include "merge/run/FileShape.h"
 
@@ -7,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -24,16 +25,8 @@
 // each file is read when asked for.
 class FileReadAhead {
 public:
-    // What a file was when it was looked at: equal stamps, the same bytes.
-    struct Stamp {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = -1;    // -1: no regular file there
-        qint64 modified = 0; // nanoseconds
-        qint64 changed = 0;
-        bool operator==(const Stamp &) const = default;
-    };
     struct File {
+        QString path;
         QByteArray bytes;
         FileShape shape = FileShape::Convert; // what the plan said
         qint64 size = 0;                      // of the file, as read
@@ -41,10 +34,8 @@ public:
         std::shared_ptr<const InputFile> source = {};
         qint64 copyStart = 0;
         qint64 copyLength = 0;
-        Stamp stamp = {}; // taken before the bytes were read
+        FileStamp stamp = {}; // taken before the bytes were read
     };
-    // The stamp of what is at path now.
-    static Stamp stampOf(const QString &path);
     // plan gets all bytes of a file and a buffer for the bytes it writes
     // (FileShape::Written), which no one else shares; it must be safe to
     // call from another thread.
@@ -66,7 +57,7 @@ public:
     std::optional<File> next();
     // Bytes read so far of the file being read now; safe to ask from any
     // thread, to show how far a big file is while next() waits for it.
-    qint64 bytesBeingRead() const { return m_bytesBeingRead.load(std::memory_order_relaxed); }
+    qint64 bytesBeingRead() const { return qint64(m_reading.done()); }
 
 private:
     struct Outcome {
@@ -75,7 +66,8 @@ private:
     };
 
     Outcome read(qsizetype index);
-    File planned(const QString &path, QByteArray &bytes, QByteArray &written);
+    File planned(const QString &path, const FileStamp &stamp, QByteArray &bytes,
+                 QByteArray &written);
     void readFiles();
 
     const QStringList m_paths;
@@ -88,7 +80,7 @@ private:
     qsizetype m_asked = 0; // files the caller has asked for
     qsizetype m_served = 0;
     bool m_stopping = false;
-    std::atomic<qint64> m_bytesBeingRead{0};
+    PhaseWatch m_reading; // the bytes read of the file being read
     // Last, so that it starts when everything it uses exists.
     std::thread m_reader;
 };

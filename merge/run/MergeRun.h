@@ -3,7 +3,6 @@
 #include "merge/base/RunControl.h"
 #include "merge/disk/OutputTarget.h"
 #include "merge/files/FileRow.h"
-#include "merge/text/Encoding.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -16,7 +15,10 @@ class Codec;
 class LineList;
 class MergeOptions;
 class StreamedOutput;
+class TurnAnswers;
+class TurnSink;
 struct DetectedEncoding;
+struct OutputAnswers;
 
 struct MergeProgress {
     qsizetype filesDone = 0;
@@ -69,47 +71,32 @@ public:
     // gives for the same answers: where an answer asked after the last row
     // (duplicate removal, the output's encoding or path) differs from what
     // the output was begun with, the files are read again with the answers
-    // their turns got. An EPUB book (MergeOptions::bookOutput) is written
-    // while the files are read, to the path asked at the start; duplicate
-    // removal and the blank line do not apply to it.
+    // their turns got.
     MergeResult run(QList<FileRow> rows);
     // The same, building the output in the caller's list, which keeps the
     // lines of the run, complete or interrupted, afterwards.
     MergeResult run(QList<FileRow> rows, LineList &mergedLines);
 
 private:
-    // What a file's turn asked of the options.
-    struct FileAnswers {
-        Encoding encoding = Encoding::Ansi;
-        bool fileName = false;
-        bool blankLine = false;
-        bool detect = false;                  // each file in the encoding it shows
-        std::optional<Encoding> readEncoding; // else every file in this one
-
-        static FileAnswers askedOf(const MergeOptions &options);
-    };
-    class TurnAnswers;
-
     MergeResult guarded(const std::function<RunOutcome()> &work);
     OutputTarget outputTarget() const;
-    MergeProgress startProgress(const QList<FileRow> &rows, QList<qint64> &sizes);
+    OutputAnswers outputAnswers() const;
+    MergeProgress startProgress(const QList<FileRow> &rows);
     // The run's control, whose pump also reports progress with what
     // readOfFile says of the file in hand: for work while pumping.
     RunControl showingProgress(const MergeProgress &progress,
                                std::function<qint64()> readOfFile) const;
-    RunOutcome mergeRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
-    RunOutcome streamRows(const QList<FileRow> &rows);
-    RunOutcome streamInto(StreamedOutput &output, const Codec &outputCodec,
-                          const QList<FileRow> &rows, TurnAnswers &answers);
+    // The one loop over the rows: each file's turn, made once, handed to
+    // sink, the long ones while the window works; progress after each row.
+    RunOutcome eachTurn(const QList<FileRow> &rows, TurnAnswers &answers, TurnSink &sink);
+    RunOutcome collectRows(const QList<FileRow> &rows, TurnAnswers &answers, LineList &merged);
+    RunOutcome streamRows(const QList<FileRow> &rows, TurnAnswers &answers);
+    RunOutcome streamInto(StreamedOutput &output, const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
-    RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows);
-    // The rows as an EPUB book instead of text (MergeRunBook.cpp).
-    RunOutcome bookOfRows(const QList<FileRow> &rows);
-    // The codec a file is read in, by its turn's answers; the caller reports
-    // it (reportInput) on its own thread.
-    static DetectedEncoding inputCodec(QByteArrayView bytes, const FileAnswers &answer,
-                                       std::optional<bool> wellFormedUtf8 = std::nullopt);
-    void reportInput(const QString &path, const DetectedEncoding &used) const;
+    RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
+    // The rows as an EPUB book instead of text, written to the path asked at
+    // the start.
+    RunOutcome bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
 
     const MergeOptions &m_options;
     RunControl m_control;

@@ -1,6 +1,7 @@
 #include "merge/run/StreamedOutput.h"
 
 #include "merge/base/Exceptions.h"
+#include "merge/disk/FileReading.h"
 #include "merge/text/CodePageIdentity.h"
 #include "merge/text/Codec.h"
 #include "merge/text/CrLfLines.h"
@@ -23,10 +24,11 @@ constexpr qsizetype kMostFixedAtOnce = qsizetype(64) << 20;
 
 } // namespace
 
-StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec, std::stop_token stop)
+StreamedOutput::StreamedOutput(const OutputTarget &target, const Codec &codec,
+                               const PhaseWatch *watch)
     : m_codec(codec)
     , m_identity(CodePageIdentity::forCodec(codec))
-    , m_stop(std::move(stop))
+    , m_watch(watch)
     , m_path(target.path)
     , m_file(target)
     , m_encoder(codec)
@@ -67,11 +69,6 @@ UnitLayout StreamedOutput::layout(const Codec &codec)
     }
 }
 
-FileShape StreamedOutput::shapeOf(QByteArrayView file) const
-{
-    return shapeOf(file, m_codec);
-}
-
 FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
 {
     // Text read in one encoding and written in another is never its bytes.
@@ -98,21 +95,6 @@ FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
     return isCrLfClean(bytes, layout(input)) ? FileShape::AsIs : FileShape::FixBreaks;
 }
 
-bool StreamedOutput::appendFile(const QByteArray &file)
-{
-    return appendFile(file, m_codec);
-}
-
-bool StreamedOutput::appendFile(const QByteArray &file, const Codec &input)
-{
-    return appendFile(file, shapeOf(file, input), input);
-}
-
-bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape)
-{
-    return appendFile(file, shape, m_codec);
-}
-
 FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
 {
     const QByteArrayView bytes = body(file, m_codec);
@@ -123,7 +105,7 @@ FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
         break;
     case Encoding::Unicode:
     case Encoding::UnicodeBigEndian:
-        return {shapeOf(file), bytes};
+        return {shapeOf(file, m_codec), bytes};
     case Encoding::Ansi:
     case Encoding::Ascii:
     case Encoding::Utf7:
@@ -165,20 +147,59 @@ FilePlan StreamedOutput::plan(QByteArrayView file, QByteArray &written) const
     return {FileShape::Written};
 }
 
-bool StreamedOutput::appendFile(const FileReadAhead::File &file)
+FileReadAhead::File StreamedOutput::fileOf(const QString &path, const QByteArray &bytes) const
 {
-    if (file.shape == FileShape::Written)
-        return writePieces(file.bytes, file.bytes);
-    if (!file.source)
-        return appendFile(file.bytes, file.shape);
-    for (qint64 done = 0; done < file.copyLength;) {
+    FileReadAhead::File file;
+    file.path = path;
+    file.bytes = bytes;
+    file.size = bytes.size();
+    file.shape = shapeOf(bytes, m_codec);
+    return file;
+}
+
+bool StreamedOutput::append(const FileReadAhead::File &file, const Codec &input)
+{
+    // A failure of a codec's decoding names the file.
+    return namingFileInEncodingErrors(file.path, [&]() {
+        if (&input == &m_codec)
+            return appendPlanned(file);
+        // Planned for the output's codec, the file may have come as its
+        // fixed bytes or as a part to copy: it is read as it is.
+        if (file.shape == FileShape::Written || file.source)
+            return appendConverted(readFileBytes(file.path), input);
+        return appendConverted(file.bytes, input);
+    });
+}
+
+bool StreamedOutput::appendPlanned(const FileReadAhead::File &file)
+{
+    for (qint64 done = 0; file.source && done < file.copyLength;) {
         const qint64 part = std::min<qint64>(file.copyLength - done, kStopCheckBytes);
         m_file.copyFrom(file.source, file.copyStart + done, part);
         done += part;
-        if (m_stop.stop_requested())
+        if (stopRequested())
             return false;
     }
-    return true;
+    if (file.source)
+        return true;
+    const QByteArrayView bytes = body(file.bytes, m_codec);
+    switch (file.shape) {
+    case FileShape::AsIs:
+        return writePieces(file.bytes, bytes);
+    case FileShape::FixBreaks: {
+        bool stopped = false;
+        forEachCrLfPiece(bytes, layout(m_codec), [&](QByteArrayView piece) {
+            if (!stopped)
+                stopped = !writePieces(file.bytes, piece);
+        });
+        return !stopped;
+    }
+    case FileShape::Written:
+        return writePieces(file.bytes, file.bytes);
+    case FileShape::Convert:
+        break;
+    }
+    return appendConverted(file.bytes, m_codec);
 }
 
 bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
@@ -191,38 +212,19 @@ bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
             m_file.write(owner, part);
         else
             m_file.write(part);
-        if (m_stop.stop_requested())
+        if (stopRequested())
             return false;
     }
     return true;
 }
 
-bool StreamedOutput::appendFile(const QByteArray &file, FileShape shape, const Codec &input)
+bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input)
 {
-    const QByteArrayView bytes = body(file, input);
-    bool stopped = false;
-    const auto write = [this, &file, &stopped](QByteArrayView piece) {
-        if (!stopped)
-            stopped = !writePieces(file, piece);
-    };
-    switch (shape) {
-    case FileShape::AsIs:
-        write(bytes);
-        return !stopped;
-    case FileShape::FixBreaks:
-        forEachCrLfPiece(bytes, layout(input), write);
-        return !stopped;
-    case FileShape::Written:
-        write(file);
-        return !stopped;
-    case FileShape::Convert:
-        break;
-    }
     // Strict UTF-8 gives a file that is not well-formed throughout no lines.
     LineList lines;
-    splitIntoLines(input.decode(bytes), lines);
+    splitIntoLines(input.decode(body(file, input)), lines);
     for (const QStringView line : lines) {
-        if (m_stop.stop_requested())
+        if (stopRequested())
             return false;
         appendLine(line);
     }

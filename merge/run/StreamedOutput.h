@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/base/PhaseWatch.h"
 #include "merge/disk/OutputTarget.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/FileShape.h"
@@ -10,8 +11,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-
-#include <stop_token>
 
 class Codec;
 enum class UnitLayout;
@@ -28,55 +27,61 @@ class CodePageIdentity;
 class StreamedOutput {
 public:
     // Creates the temporary file beside the target and writes the codec's mark.
-    // A file being appended when stop is requested is left half-written:
-    // the caller then does not commit, and the target stays as it was.
-    StreamedOutput(const OutputTarget &target, const Codec &codec, std::stop_token stop = {});
+    // A file being appended when watch says stop is left half-written: the
+    // caller then does not commit, and the target stays as it was.
+    StreamedOutput(const OutputTarget &target, const Codec &codec,
+                   const PhaseWatch *watch = nullptr);
     ~StreamedOutput();
     StreamedOutput(const StreamedOutput &) = delete;
     StreamedOutput &operator=(const StreamedOutput &) = delete;
 
-    // One line (a name line, the five-space line), then CR LF.
-    void appendLine(QStringView line);
-    // The lines of a file read with input, the codec it is written in (the
-    // output's own codec when not given): its bytes, input's mark included.
-    // A failure of a codec's decoding names no file: the caller knows it.
-    // Long runs of them are written straight from bytes, which is kept
-    // (shared) until they are. False when a stop ended it part-way.
-    bool appendFile(const QByteArray &bytes);
-    bool appendFile(const QByteArray &bytes, const Codec &input);
-    // The same, when shapeOf(bytes, input) is known.
-    bool appendFile(const QByteArray &bytes, FileShape shape);
-    bool appendFile(const QByteArray &bytes, FileShape shape, const Codec &input);
+    // The output's codec.
+    const Codec &codec() const { return m_codec; }
+    // Whether a file handed over as a part of itself to copy costs less than
+    // one read into memory: the kernel copies it without moving the bytes.
+    bool copiesInKernel() const { return m_file.copiesInKernel(); }
+
+    // What the read-ahead makes of a file, on its thread: what its bytes need
+    // when read in the output's codec, and where the lines' bytes lie in it
+    // when they can be copied; and for a file in a one-byte encoding whose
+    // line breaks need fixing, the fixed bytes themselves, written into
+    // written (FileShape::Written) in the one pass that also checks them.
+    FilePlan plan(QByteArrayView file, QByteArray &written) const;
+    // A file read at its turn instead, planned as the read-ahead plans.
+    FileReadAhead::File fileOf(const QString &path, const QByteArray &bytes) const;
     // What the file's bytes need: they can be copied when they are read with
     // the output's codec and, past the mark, decode into lines that the codec
     // writes back as the same bytes, line breaks aside (well-formed UTF-8, any
     // UTF-16, a code-page file without undecodable bytes); a file read with
     // another codec is always converted. Safe to call from any thread.
-    FileShape shapeOf(QByteArrayView bytes) const;
     FileShape shapeOf(QByteArrayView bytes, const Codec &input) const;
-    // What the read-ahead makes of a file, on its thread: shapeOf(file), and
-    // where the lines' bytes lie in it when they can be copied; and for a
-    // file in a one-byte encoding whose line breaks need fixing, the fixed
-    // bytes themselves, written into written (FileShape::Written) in the
-    // one pass that also checks them.
-    FilePlan plan(QByteArrayView file, QByteArray &written) const;
-    // A file as the read-ahead gave it, planned with plan().
-    bool appendFile(const FileReadAhead::File &file);
-    // Whether a file handed over as a part of itself to copy costs less than
-    // one read into memory: the kernel copies it without moving the bytes.
-    bool copiesInKernel() const { return m_file.copiesInKernel(); }
+
+    // One line (a name line, the five-space line), then CR LF.
+    void appendLine(QStringView line);
+    // The lines of a file as the read-ahead gave it (or fileOf), read with
+    // input, the codec it is read in: its bytes as planned when that is the
+    // output's codec; else the file's own bytes, read again where the plan
+    // kept only its fixed bytes or a part to copy, decoded and encoded again.
+    // Long runs of bytes are written straight from the file's, which are
+    // kept (shared) until they are. False when a stop ended it part-way.
+    bool append(const FileReadAhead::File &file, const Codec &input);
     // Replaces the target with the complete output.
     void commit();
 
 private:
     const Codec &m_codec;
     const CodePageIdentity *m_identity;
-    std::stop_token m_stop;
+    const PhaseWatch *m_watch;
     QString m_path; // named by a failure of the codec's encoding
     WriteBehindFile m_file;
     TextEncoder m_encoder;
     QByteArray m_encoded;
 
+    bool stopRequested() const { return m_watch && m_watch->stopRequested(); }
+    // A file planned for the output's codec.
+    bool appendPlanned(const FileReadAhead::File &file);
+    // The lines of the file's bytes read with input, encoded again.
+    bool appendConverted(const QByteArray &file, const Codec &input);
     // Writes the bytes in pieces, asking for a stop between them; false
     // when a stop ended it part-way. Long pieces are written straight from
     // owner, which holds them.

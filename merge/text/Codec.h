@@ -55,6 +55,7 @@ public:
 
 private:
     friend class TextEncoder;
+    friend class TextDecoder;
     enum class Kind { Utf16Le, Utf16Be, Utf8, Icu };
 
     Codec(Encoding encoding, int codePage, Kind kind, const char *icuName = nullptr,

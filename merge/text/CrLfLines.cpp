@@ -1,16 +1,13 @@
 #include "merge/text/CrLfLines.h"
 
 #include "merge/base/SimdDispatch.h"
+#include "merge/base/SimdVectors.h"
 #include "merge/text/CrLfMasks.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#if defined(TXTMERGE_HAVE_X86_KERNELS)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -63,83 +60,39 @@ template<UnitLayout L> void scalarBatch(const char *p, qsizetype blocks, BlockMa
         scalarMasks<L>(p + 64 * b * Units<L>::width, 64, masks[b]);
 }
 
+// CR, LF and NUL: the characters that end a line or the text.
+bool isUtf16Break(char16_t c)
+{
+    return c <= 0x0D && ((1U << c) & ((1U << 0x00) | (1U << 0x0A) | (1U << 0x0D)));
+}
+
+qsizetype findBreakScalar(const char16_t *chars, qsizetype position, qsizetype size)
+{
+    while (position < size && !isUtf16Break(chars[position]))
+        ++position;
+    return position;
+}
+
 #if defined(TXTMERGE_HAVE_X86_KERNELS)
 
-// The vector operations the kernel needs, for each instruction set. A mask
-// has one bit per unit, the first unit in the lowest bit.
+// The kernels once for each instruction set it is written for.
 TXTMERGE_TARGET_BEGIN("sse2")
 namespace sse2 {
-struct Vec {
-    using Type = __m128i;
-    static constexpr int bytes = 16;
-    static Type zero() { return _mm_setzero_si128(); }
-    static Type splat8(int unit) { return _mm_set1_epi8(char(unit)); }
-    static Type splat16(std::uint16_t unit) { return _mm_set1_epi16(short(unit)); }
-    static Type load(const char *p)
-    {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    }
-    static std::uint64_t byteMask(Type v, Type unit)
-    {
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, unit)));
-    }
-    // A unit compares to 0xFFFF; packing two vectors of results gives one
-    // byte, so one mask bit, per unit.
-    static std::uint64_t unitMask(Type a, Type c, Type unit)
-    {
-        return unsigned(
-            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, unit), _mm_cmpeq_epi16(c, unit))));
-    }
-};
+using Vec = simd::sse2::Vec;
 #include "merge/text/CrLfLinesKernel.h"
 } // namespace sse2
 TXTMERGE_TARGET_END
 
 TXTMERGE_TARGET_BEGIN("avx2")
 namespace avx2 {
-struct Vec {
-    using Type = __m256i;
-    static constexpr int bytes = 32;
-    static Type zero() { return _mm256_setzero_si256(); }
-    static Type splat8(int unit) { return _mm256_set1_epi8(char(unit)); }
-    static Type splat16(std::uint16_t unit) { return _mm256_set1_epi16(short(unit)); }
-    static Type load(const char *p)
-    {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    }
-    static std::uint64_t byteMask(Type v, Type unit)
-    {
-        return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, unit)));
-    }
-    // The packing works within 128-bit halves, the permutation puts the
-    // halves back in order.
-    static std::uint64_t unitMask(Type a, Type c, Type unit)
-    {
-        const __m256i packed =
-            _mm256_packs_epi16(_mm256_cmpeq_epi16(a, unit), _mm256_cmpeq_epi16(c, unit));
-        return std::uint32_t(_mm256_movemask_epi8(_mm256_permute4x64_epi64(packed, 0xD8)));
-    }
-};
+using Vec = simd::avx2::Vec;
 #include "merge/text/CrLfLinesKernel.h"
 } // namespace avx2
 TXTMERGE_TARGET_END
 
 TXTMERGE_TARGET_BEGIN("avx512bw")
 namespace avx512 {
-struct Vec {
-    using Type = __m512i;
-    static constexpr int bytes = 64;
-    static Type zero() { return _mm512_setzero_si512(); }
-    static Type splat8(int unit) { return _mm512_set1_epi8(char(unit)); }
-    static Type splat16(std::uint16_t unit) { return _mm512_set1_epi16(short(unit)); }
-    static Type load(const char *p) { return _mm512_loadu_si512(p); }
-    static std::uint64_t byteMask(Type v, Type unit) { return _mm512_cmpeq_epi8_mask(v, unit); }
-    static std::uint64_t unitMask(Type a, Type c, Type unit)
-    {
-        return std::uint64_t(_mm512_cmpeq_epi16_mask(a, unit))
-               | std::uint64_t(_mm512_cmpeq_epi16_mask(c, unit)) << 32;
-    }
-};
+using Vec = simd::avx512::Vec;
 #include "merge/text/CrLfLinesKernel.h"
 } // namespace avx512
 TXTMERGE_TARGET_END
@@ -185,10 +138,9 @@ qsizetype batchMasks(const char *p, qsizetype start, qsizetype n, BatchFunction 
     return whole + 1;
 }
 
-// Walks the masks block by block. Most blocks need nothing: every CR is
-// followed by LF, every LF follows a CR and there is no NUL; they stay in
-// the piece being gathered. A lone LF or lone CR is made CR LF, and the first
-// NUL ends the text.
+// Most blocks need nothing: every CR is followed by LF, every LF follows a
+// CR and there is no NUL; they stay in the piece being gathered. A lone LF or
+// lone CR is made CR LF, and the first NUL ends the text.
 template<UnitLayout L>
 void forEachPiece(QByteArrayView text, BreakScan scan,
                   const std::function<void(QByteArrayView)> &sink)
@@ -217,32 +169,21 @@ void forEachPiece(QByteArrayView text, BreakScan scan,
         }
     };
 
-    BlockMasks masks[kBlocksPerBatch];
-    std::uint64_t previousCr = 0; // the unit before the block is CR
-    for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
-        const qsizetype blocks = batchMasks<L>(p, start, n, batch, masks);
-        for (qsizetype b = 0; b < blocks; ++b) {
-            const BlockMasks m = masks[b];
-            const qsizetype base = start + 64 * b;
-            // Whether the unit after the block is LF.
-            std::uint64_t nextLf = 0;
-            if (b + 1 < blocks)
-                nextLf = masks[b + 1].lf & 1;
-            else if (base + 64 < n)
-                nextLf = Units<L>::at(p, base + 64) == Units<L>::lf;
-            const std::uint64_t loneLf = m.lf & ~((m.cr << 1) | previousCr);
-            const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (nextLf << 63));
-            previousCr = m.cr >> 63;
-            std::uint64_t fixes = loneLf | loneCr;
-            std::uint64_t beforeNul = ~std::uint64_t(0);
-            if (m.nul)
-                beforeNul = (std::uint64_t(1) << std::countr_zero(m.nul)) - 1;
-            fixes &= beforeNul;
+    const bool whole = forEachBlockOfBreaks(
+        n,
+        [&](qsizetype start, BlockMasks *masks) {
+            return batchMasks<L>(p, start, n, batch, masks);
+        },
+        [&](qsizetype i) { return Units<L>::at(p, i) == Units<L>::lf; },
+        [&](qsizetype base, const LoneBreaks &lone) {
+            std::uint64_t fixes = lone.lf | lone.cr;
+            if (lone.nul)
+                fixes &= (std::uint64_t(1) << std::countr_zero(lone.nul)) - 1;
             while (fixes) {
                 const int k = std::countr_zero(fixes);
                 fixes &= fixes - 1;
                 const qsizetype i = base + k;
-                if (loneLf >> k & 1) {
+                if (lone.lf >> k & 1) {
                     flush(i);
                     sink(crLf);
                 } else {
@@ -251,13 +192,14 @@ void forEachPiece(QByteArrayView text, BreakScan scan,
                 }
                 pieceStart = i + 1;
             }
-            if (m.nul) {
-                endAt(base + std::countr_zero(m.nul));
-                return;
+            if (lone.nul) {
+                endAt(base + std::countr_zero(lone.nul));
+                return false;
             }
-        }
-    }
-    endAt(n);
+            return true;
+        });
+    if (whole)
+        endAt(n);
 }
 
 template<UnitLayout L> bool isClean(QByteArrayView text, BreakScan scan)
@@ -307,6 +249,33 @@ qsizetype byteBatchMasks(const char *p, qsizetype start, qsizetype n, BreakScan 
 BreakScan fastestBreakScan()
 {
     static const BreakScan fastest = fastestWay(breakScans);
+    return fastest;
+}
+
+BreakFinder breakFinder(BreakScan scan)
+{
+    switch (scan) {
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+    case BreakScan::Avx512:
+        return avx512::findBreak;
+    case BreakScan::Avx2:
+        return avx2::findBreak;
+    case BreakScan::Sse2:
+        return sse2::findBreak;
+#else
+    case BreakScan::Avx512:
+    case BreakScan::Avx2:
+    case BreakScan::Sse2:
+#endif
+    case BreakScan::Scalar:
+        break;
+    }
+    return findBreakScalar;
+}
+
+BreakFinder breakFinder()
+{
+    static const BreakFinder fastest = breakFinder(fastestWay(breakScans));
     return fastest;
 }
 

@@ -28,3 +28,11 @@ bool isSupported(BreakScan scan);
 void forEachCrLfPiece(QByteArrayView text, UnitLayout layout, BreakScan scan,
                       const std::function<void(QByteArrayView)> &sink);
 bool isCrLfClean(QByteArrayView text, UnitLayout layout, BreakScan scan);
+
+// Gives the position of the first CR, LF or NUL among the size UTF-16 units
+// at chars from position on, or size when there is none. Asked for once per
+// text, so that the way is not chosen again for each line.
+using BreakFinder = qsizetype (*)(const char16_t *chars, qsizetype position, qsizetype size);
+// The fastest way, or the way given.
+BreakFinder breakFinder();
+BreakFinder breakFinder(BreakScan scan);

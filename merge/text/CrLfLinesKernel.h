@@ -1,6 +1,6 @@
 // No include guard: CrLfLines.cpp includes this once per instruction set,
-// each time in a namespace whose Vec gives that set's vector operations (see
-// SimdDispatch.h).
+// each time in a namespace whose Vec is that set's vector type (see
+// SimdVectors.h).
 //
 // The masks of whole blocks, Vec::bytes units at a time: one vector of bytes,
 // or two vectors of 16-bit units.
@@ -30,4 +30,24 @@ template<UnitLayout L> void batch(const char *p, qsizetype blocks, BlockMasks *m
         }
         masks[b] = m;
     }
+}
+
+// The first CR, LF or NUL of the UTF-16 units at chars from position on, or
+// size: Vec::bytes units (two vectors) at a time, then the rest one by one.
+// Lines are mostly text far above U+000D, so the units at or below it are
+// found first and only those looked at one by one.
+qsizetype findBreak(const char16_t *chars, qsizetype position, qsizetype size)
+{
+    const Vec::Type limit = Vec::splat16(0x0D);
+    for (; size - position >= Vec::bytes; position += Vec::bytes) {
+        const char16_t *const step = chars + position;
+        std::uint64_t low =
+            Vec::unitsAtMostMask(Vec::load(step), Vec::load(step + Vec::bytes / 2), limit);
+        for (; low != 0; low &= low - 1) {
+            const qsizetype candidate = position + std::countr_zero(low);
+            if (isUtf16Break(chars[candidate]))
+                return candidate;
+        }
+    }
+    return findBreakScalar(chars, position, size);
 }

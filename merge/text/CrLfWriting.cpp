@@ -134,8 +134,7 @@ CrLfWritten writeCrLfLines(QByteArrayView text, bool checkUtf8, char *out)
     return writeCrLfLines(text, checkUtf8, out, fastestBreakScan());
 }
 
-// The same walk over the masks as forEachCrLfPiece's: a lone LF gets a CR
-// before it, a lone CR an LF after it, and the first NUL ends the text.
+// The same walk over the blocks as forEachCrLfPiece's.
 CrLfWritten writeCrLfLines(QByteArrayView text, bool checkUtf8, char *out, BreakScan scan)
 {
     const char *p = text.data();
@@ -157,35 +156,31 @@ CrLfWritten writeCrLfLines(QByteArrayView text, bool checkUtf8, char *out, Break
         return {true, false, lines.size()};
     };
 
-    BlockMasks masks[kBlocksPerBatch];
-    std::uint64_t previousCr = 0; // the byte before the block is CR
-    for (qsizetype start = 0; start < n; start += 64 * kBlocksPerBatch) {
-        const qsizetype blocks = byteBatchMasks(p, start, n, scan, masks);
-        if (checkUtf8 && !utf8.checkUpTo(std::min(n, start + 64 * kBlocksPerBatch)))
-            return {false, false, 0};
-        for (qsizetype b = 0; b < blocks; ++b) {
-            const BlockMasks m = masks[b];
-            const qsizetype base = start + 64 * b;
-            std::uint64_t nextLf = 0;
-            if (b + 1 < blocks)
-                nextLf = masks[b + 1].lf & 1;
-            else if (base + 64 < n)
-                nextLf = p[base + 64] == '\n';
-            const std::uint64_t loneLf = m.lf & ~((m.cr << 1) | previousCr);
-            const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (nextLf << 63));
-            previousCr = m.cr >> 63;
-            std::uint64_t fixes = loneLf | loneCr;
-            if (lines.writing() && !m.nul && base + 128 <= n) {
-                lines.fixBlock(base, fixes, loneLf);
-                continue;
+    CrLfWritten ended;
+    const bool whole = forEachBlockOfBreaks(
+        n,
+        [&](qsizetype start, BlockMasks *masks) -> qsizetype {
+            const qsizetype blocks = byteBatchMasks(p, start, n, scan, masks);
+            if (checkUtf8 && !utf8.checkUpTo(std::min(n, start + 64 * kBlocksPerBatch))) {
+                ended = {false, false, 0};
+                return -1;
             }
-            if (m.nul)
-                fixes &= (std::uint64_t(1) << std::countr_zero(m.nul)) - 1;
+            return blocks;
+        },
+        [&](qsizetype i) { return p[i] == '\n'; },
+        [&](qsizetype base, const LoneBreaks &lone) {
+            std::uint64_t fixes = lone.lf | lone.cr;
+            if (lines.writing() && !lone.nul && base + 128 <= n) {
+                lines.fixBlock(base, fixes, lone.lf);
+                return true;
+            }
+            if (lone.nul)
+                fixes &= (std::uint64_t(1) << std::countr_zero(lone.nul)) - 1;
             while (fixes) {
                 const int k = std::countr_zero(fixes);
                 fixes &= fixes - 1;
                 const qsizetype i = base + k;
-                if (loneLf >> k & 1) {
+                if (lone.lf >> k & 1) {
                     lines.copyTo(i);
                     lines.add('\r');
                 } else {
@@ -193,11 +188,15 @@ CrLfWritten writeCrLfLines(QByteArrayView text, bool checkUtf8, char *out, Break
                     lines.add('\n');
                 }
             }
-            if (m.nul)
-                return endAt(base + std::countr_zero(m.nul));
+            if (lone.nul) {
+                ended = endAt(base + std::countr_zero(lone.nul));
+                return false;
+            }
             if (lines.writing())
                 lines.copyTo(std::min(n, base + 64));
-        }
-    }
+            return true;
+        });
+    if (!whole)
+        return ended;
     return endAt(n);
 }

@@ -9,8 +9,8 @@ const QStringList &encodingNames()
     return names;
 }
 
-Encoding SelectedEncoding(const QString &boxText)
+Encoding SelectedEncoding(const QString &text)
 {
-    const qsizetype position = encodingNames().indexOf(boxText);
+    const qsizetype position = encodingNames().indexOf(text);
     return position < 0 ? Encoding::Ansi : static_cast<Encoding>(position);
 }

@@ -262,7 +262,7 @@ bool isUtf8(QByteArrayView bytes, QByteArrayView sample, std::optional<bool> kno
 
 } // namespace
 
-DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int localeCodePage,
+DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &outputCodec, int localeCodePage,
                                 std::optional<bool> wellFormedUtf8)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -277,17 +277,20 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int loca
     const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
     if (!hasNonAscii(bytes)) {
         if (!bytes.contains('\0'))
-            return {readsAsciiAsItself(box) ? &box : &Codec::forEncoding(Encoding::Ascii), true};
+            return {readsAsciiAsItself(outputCodec) ? &outputCodec
+                                                    : &Codec::forEncoding(Encoding::Ascii),
+                    true};
     } else if (isUtf8(bytes, sample, wellFormedUtf8) && !bytes.contains('\0')) {
         // Chinese takes three bytes a character in UTF-8. A short file of
         // only two-byte characters (accented letters, or a few GBK
         // characters that happen to look like them) may be either: the
-        // box decides, where it names one of the two.
+        // output's codec decides, where it is one of the two.
         if (hasThreeByteCharacter(bytes) || !localeMultiByte
             || !multiByteCodePage(sample, localeCodePage, wholeFile, GbkFit::Common, true))
             return sure(65001);
-        const bool boxIsOne = box.codePage() == 65001 || box.codePage() == localeCodePage;
-        return {boxIsOne ? &box : &Codec::forCodePage(65001), false};
+        const bool outputIsOne =
+            outputCodec.codePage() == 65001 || outputCodec.codePage() == localeCodePage;
+        return {outputIsOne ? &outputCodec : &Codec::forCodePage(65001), false};
     }
 
     // From here on only the sample counts.
@@ -328,5 +331,5 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &box, int loca
         if (!localeMultiByte)
             return sure(localeCodePage);
     }
-    return {&box, false};
+    return {&outputCodec, false};
 }

@@ -86,14 +86,23 @@ void IcuConverter::fail(int error) const
 
 QString IcuConverter::decode(QByteArrayView bytes, qsizetype piece)
 {
+    QString text;
+    decode(bytes, text, true, piece);
+    if (text.capacity() - text.size() > text.size() / 4)
+        text.squeeze();
+    return text;
+}
+
+void IcuConverter::decode(QByteArrayView bytes, QString &text, bool flush, qsizetype piece)
+{
     // The code pages here give at most one UTF-16 code unit per byte; the
     // loop grows the text should a converter ever give more. Without a flush
     // between pieces the converter carries a sequence cut at a piece's edge,
     // and UTF-7 its base64 run, into the next.
-    QString text(bytes.size() + 16, Qt::Uninitialized);
+    qsizetype written = text.size();
+    text.resize(written + bytes.size() + 16);
     const char *source = bytes.data();
     const char *const sourceEnd = source + bytes.size();
-    qsizetype written = 0;
     for (;;) {
         if (written == text.size())
             text.resize(text.size() + std::max<qsizetype>(sourceEnd - source, 16));
@@ -103,8 +112,8 @@ QString IcuConverter::decode(QByteArrayView bytes, qsizetype piece)
         UChar *target = targetStart;
         const qsizetype room = std::min(text.size() - written, piece);
         UErrorCode error = U_ZERO_ERROR;
-        ucnv_toUnicode(m_converter, &target, targetStart + room, &source, pieceEnd, nullptr, last,
-                       &error);
+        ucnv_toUnicode(m_converter, &target, targetStart + room, &source, pieceEnd, nullptr,
+                       flush && last, &error);
         written += target - targetStart;
         if (error == U_BUFFER_OVERFLOW_ERROR)
             continue;
@@ -113,11 +122,9 @@ QString IcuConverter::decode(QByteArrayView bytes, qsizetype piece)
         if (last)
             break;
     }
-    ucnv_resetToUnicode(m_converter);
+    if (flush)
+        ucnv_resetToUnicode(m_converter);
     text.resize(written);
-    if (text.capacity() - text.size() > text.size() / 4)
-        text.squeeze();
-    return text;
 }
 
 void IcuConverter::encode(QStringView text, QByteArray &out, bool flush, qsizetype piece)

@@ -26,6 +26,11 @@ public:
     // The whole of bytes, handed to ICU at most piece bytes at a time; the
     // text is the same whatever the piece size.
     QString decode(QByteArrayView bytes, qsizetype piece = kIcuPiece);
+    // Appends the text of bytes, one piece of a longer text, to text; a
+    // sequence the piece cuts, and UTF-7's open base64 run, wait for the
+    // next. flush after the last piece: what is left open then becomes
+    // U+FFFD, and the converter is fresh again.
+    void decode(QByteArrayView bytes, QString &text, bool flush, qsizetype piece = kIcuPiece);
     // Appends the bytes of one text, handed to ICU at most piece units at a
     // time; flush after the last text so that a stateful encoding (UTF-7)
     // closes what it has open.

@@ -1,50 +1,13 @@
 #include "merge/text/LineList.h"
 
 #include "merge/base/OutOfMemory.h"
+#include "merge/text/CrLfLines.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-// CR, LF and NUL: the characters that end a line or the text.
-bool isBreak(char16_t c)
-{
-    return c <= 0x0D && ((1U << c) & ((1U << 0x00) | (1U << 0x0A) | (1U << 0x0D)));
-}
-
-// The position of the next CR, LF or NUL at or after position, or size.
-// Lines are mostly text far above U+000D, so eight characters at a time are
-// first checked for anything at or below it.
-qsizetype findBreak(const char16_t *chars, qsizetype position, qsizetype size)
-{
-#if defined(__SSE2__)
-    const __m128i limit = _mm_set1_epi16(0x0D);
-    const __m128i zero = _mm_setzero_si128();
-    while (size - position >= 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + position));
-        // Saturating subtraction leaves zero exactly for the units <= U+000D.
-        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(block, limit), zero);
-        // Two mask bits per unit; tabs and other controls are rare.
-        for (unsigned mask = unsigned(_mm_movemask_epi8(low)); mask != 0; mask &= mask - 1) {
-            const qsizetype candidate = position + std::countr_zero(mask) / 2;
-            if (isBreak(chars[candidate]))
-                return candidate;
-            mask &= mask - 1;
-        }
-        position += 8;
-    }
-#endif
-    while (position < size && !isBreak(chars[position]))
-        ++position;
-    return position;
-}
 
 // Steps over the break at position (CR, LF or CR LF); false at NUL or end.
 bool skipBreak(const char16_t *text, qsizetype size, qsizetype &position)
@@ -147,6 +110,7 @@ void LineList::keepOnly(std::span<const qsizetype> indices)
 qsizetype LineList::splitInto(const char16_t *source, qsizetype size, char16_t *destination,
                               qsizetype base, std::vector<qsizetype> &ends)
 {
+    const BreakFinder findBreak = breakFinder();
     qsizetype position = 0;
     qsizetype written = 0;
     do {

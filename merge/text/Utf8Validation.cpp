@@ -1,13 +1,10 @@
 #include "merge/text/Utf8Validation.h"
 
 #include "merge/base/SimdDispatch.h"
+#include "merge/base/SimdVectors.h"
 
 #include <array>
 #include <cstdint>
-
-#if defined(TXTMERGE_HAVE_X86_KERNELS)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -119,114 +116,24 @@ constexpr Table kByte2High = {
     kTooShort, kTooShort, kTooShort, kTooShort};
 // clang-format on
 
-// The vector operations the kernel needs, for each instruction set.
+// The kernel once for each instruction set it is written for.
 TXTMERGE_TARGET_BEGIN("ssse3")
 namespace ssse3 {
-struct Vec {
-    using Type = __m128i;
-    static constexpr int bytes = 16;
-    static Type zero() { return _mm_setzero_si128(); }
-    static Type splat(int byte) { return _mm_set1_epi8(char(byte)); }
-    static Type table(const Table &values)
-    {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(values.data()));
-    }
-    static Type load(const std::uint8_t *p)
-    {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    }
-    // Neither block holds a byte from 0x80 on. Two tests where text that is
-    // not ASCII fails the first, a step fewer than joining the blocks first.
-    static bool bothAscii(Type input, Type previous)
-    {
-        return _mm_movemask_epi8(input) == 0 && _mm_movemask_epi8(previous) == 0;
-    }
-    static bool isZero(Type v)
-    {
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
-    }
-    static Type lookup(Type table, Type halves) { return _mm_shuffle_epi8(table, halves); }
-    static Type shiftRight4(Type v) { return _mm_srli_epi16(v, 4); }
-    static Type subSaturated(Type a, Type b) { return _mm_subs_epu8(a, b); }
-    // The block shifted on by N bytes, the last N of the block before in front.
-    template<int N> static Type before(Type input, Type previous)
-    {
-        return _mm_alignr_epi8(input, previous, 16 - N);
-    }
-};
+using Vec = simd::ssse3::Vec;
 #include "merge/text/Utf8ValidationKernel.h"
 } // namespace ssse3
 TXTMERGE_TARGET_END
 
-// The shuffles look up within each 16-byte half, so every table is given
-// twice; the bytes before the block come from across the halves.
 TXTMERGE_TARGET_BEGIN("avx2")
 namespace avx2 {
-struct Vec {
-    using Type = __m256i;
-    static constexpr int bytes = 32;
-    static Type zero() { return _mm256_setzero_si256(); }
-    static Type splat(int byte) { return _mm256_set1_epi8(char(byte)); }
-    static Type table(const Table &values)
-    {
-        return _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(values.data())));
-    }
-    static Type load(const std::uint8_t *p)
-    {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    }
-    static bool bothAscii(Type input, Type previous)
-    {
-        return _mm256_movemask_epi8(_mm256_or_si256(input, previous)) == 0;
-    }
-    static bool isZero(Type v) { return _mm256_testz_si256(v, v); }
-    static Type lookup(Type table, Type halves) { return _mm256_shuffle_epi8(table, halves); }
-    static Type shiftRight4(Type v) { return _mm256_srli_epi16(v, 4); }
-    static Type subSaturated(Type a, Type b) { return _mm256_subs_epu8(a, b); }
-    template<int N> static Type before(Type input, Type previous)
-    {
-        const __m256i straddling = _mm256_permute2x128_si256(previous, input, 0x21);
-        return _mm256_alignr_epi8(input, straddling, 16 - N);
-    }
-};
+using Vec = simd::avx2::Vec;
 #include "merge/text/Utf8ValidationKernel.h"
 } // namespace avx2
 TXTMERGE_TARGET_END
 
-// The bytes before each 16-byte quarter come from the quarter before it, or
-// from the last quarter of the block before.
 TXTMERGE_TARGET_BEGIN("avx512bw")
 namespace avx512 {
-struct Vec {
-    using Type = __m512i;
-    static constexpr int bytes = 64;
-    static Type zero() { return _mm512_setzero_si512(); }
-    static Type splat(int byte) { return _mm512_set1_epi8(char(byte)); }
-    static Type table(const Table &values)
-    {
-        alignas(64) std::uint8_t bytes[64];
-        const __m128i quarter = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values.data()));
-        for (int k = 0; k < 4; ++k)
-            _mm_store_si128(reinterpret_cast<__m128i *>(bytes + 16 * k), quarter);
-        return _mm512_load_si512(bytes);
-    }
-    static Type load(const std::uint8_t *p) { return _mm512_loadu_si512(p); }
-    static bool bothAscii(Type input, Type previous)
-    {
-        return _mm512_movepi8_mask(_mm512_or_si512(input, previous)) == 0;
-    }
-    static bool isZero(Type v) { return _mm512_test_epi8_mask(v, v) == 0; }
-    static Type lookup(Type table, Type halves) { return _mm512_shuffle_epi8(table, halves); }
-    static Type shiftRight4(Type v) { return _mm512_srli_epi16(v, 4); }
-    static Type subSaturated(Type a, Type b) { return _mm512_subs_epu8(a, b); }
-    template<int N> static Type before(Type input, Type previous)
-    {
-        const __m512i quarterBefore = _mm512_permutex2var_epi64(
-            previous, _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6), input);
-        return _mm512_alignr_epi8(input, quarterBefore, 16 - N);
-    }
-};
+using Vec = simd::avx512::Vec;
 #include "merge/text/Utf8ValidationKernel.h"
 } // namespace avx512
 TXTMERGE_TARGET_END

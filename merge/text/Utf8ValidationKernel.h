@@ -1,22 +1,21 @@
 // No include guard: Utf8Validation.cpp includes this once per instruction set,
-// each time in a namespace whose Vec gives that set's vector operations (see
-// SimdDispatch.h).
+// each time in a namespace whose Vec is that set's vector type (see
+// SimdVectors.h).
 //
 // Vec::bytes bytes at a time by table lookups on the high and low halves of
 // each byte and of the byte before it (the method of Keiser and Lemire,
 // "Validating UTF-8 in less than one instruction per byte"); the bytes after
-// the last whole block are left to isWellFormedTail. &, | and ^ are the
-// compiler's own operators on vector types.
+// the last whole block are left to isWellFormedTail.
 bool isWellFormed(const std::uint8_t *p, const std::uint8_t *end)
 {
     using V = Vec::Type;
-    const V byte1High = Vec::table(kByte1High);
-    const V byte1Low = Vec::table(kByte1Low);
-    const V byte2High = Vec::table(kByte2High);
-    const V lowNibble = Vec::splat(0x0F);
-    const V thirdByteFloor = Vec::splat(0xE0 - 0x80);
-    const V fourthByteFloor = Vec::splat(0xF0 - 0x80);
-    const V highBit = Vec::splat(0x80);
+    const V byte1High = Vec::table(kByte1High.data());
+    const V byte1Low = Vec::table(kByte1Low.data());
+    const V byte2High = Vec::table(kByte2High.data());
+    const V lowNibble = Vec::splat8(0x0F);
+    const V thirdByteFloor = Vec::splat8(0xE0 - 0x80);
+    const V fourthByteFloor = Vec::splat8(0xF0 - 0x80);
+    const V highBit = Vec::splat8(0x80);
 
     const std::uint8_t *const start = p;
     V previous = Vec::zero();

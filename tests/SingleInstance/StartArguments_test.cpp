@@ -78,8 +78,21 @@ TEST(StartArguments, unknownOptionIsAUsageErrorAndHelpIsAsked)
     EXPECT_EQ(bogus.usageError, QStringLiteral("unknown option '--bogus'"));
     EXPECT_EQ(StartArguments::parse({"--help"}, "/h").action, StartArguments::Action::Help);
     EXPECT_EQ(StartArguments::parse({"-h", "--bogus"}, "/h").action, StartArguments::Action::Help);
+    EXPECT_EQ(StartArguments::parse({"--version"}, "/h").action, StartArguments::Action::Version);
     EXPECT_TRUE(StartArguments::usageText().startsWith(
         QStringLiteral("Usage: txtmerge [--new-window] [FILE...]\n")));
+}
+
+TEST(StartArguments, relativeNameIsRefusedWhenTheWorkingFolderIsGone)
+{
+    const StartArguments relative = StartArguments::parse({"/a.txt", "b.txt"}, {});
+    EXPECT_EQ(relative.action, StartArguments::Action::Refused);
+    EXPECT_EQ(relative.usageError,
+              QStringLiteral(
+                  "cannot use the relative name 'b.txt': the current folder has been deleted"));
+    const StartArguments absolute = StartArguments::parse({"/a.txt"}, {});
+    EXPECT_EQ(absolute.action, StartArguments::Action::Open);
+    EXPECT_EQ(absolute.files, QList<QUrl>{fileUrl(u"/a.txt")});
 }
 
 } // namespace

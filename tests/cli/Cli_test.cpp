@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct CliResult {
@@ -99,7 +101,8 @@ TEST_F(CliTest, tinyMemoryGivesTheSameBytesAndLeavesNothingInTheTemporaryFolder)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("spill")));
     QByteArray first, second;
-    for (int i = 0; i < 3000; ++i) {
+    // Beyond the floor of the budget, so that runs are spilled.
+    for (int i = 0; i < 30000; ++i) {
         const QByteArray line = QByteArray::number(i * 7 % 1100)
                                 + (i % 3   ? "中文 Word\r\n"
                                    : i % 2 ? "WORD\n"
@@ -140,7 +143,7 @@ TEST_F(CliTest, spillFolderThatCannotTakeFilesFailsWithTheOldOutputIntact)
 {
     writeFile(QStringLiteral("out.txt"), "old");
     QByteArray lines;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 20000; ++i)
         lines += QByteArray::number(i) + "\n";
     const CliResult result = runCli(
         {QStringLiteral("--remove-duplicates"), QStringLiteral("--memory=4K"),
@@ -262,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("-o"), QStringLiteral("out/"), QStringLiteral("a"),
                    QStringLiteral("b")},
                   "'out/'"},
-        UsageCase{"missingFileList",
-                  {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from"),
-                   QStringLiteral("no list")},
-                  "cannot read the file list 'no list': No such file or directory"},
+        UsageCase{
+            "standardInputAsAFile",
+            {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("-")},
+            "'-' cannot be merged"},
         UsageCase{"fileListWithoutValue",
                   {QStringLiteral("-o"), QStringLiteral("x"), QStringLiteral("--files-from")},
                   "'--files-from'"},
@@ -306,4 +309,31 @@ TEST_F(CliTest, versionNamesTheProgram)
                     .match(result.out)
                     .hasMatch())
         << result.out.toStdString();
+}
+
+TEST_F(CliTest, eachInputPassedOverIsNamedOnStandardErrorWithWhy)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    const CliResult result =
+        runCli({QStringLiteral("-o"), QStringLiteral("all.txt"), QStringLiteral("missing.txt"),
+                writeFile(QStringLiteral("a.txt"), "a"), QStringLiteral("folder"),
+                QStringLiteral("fifo")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, QStringLiteral("txtmerge-cli: passed over 'missing.txt': no such file\n"
+                                         "txtmerge-cli: passed over 'folder': it is a folder\n"
+                                         "txtmerge-cli: passed over 'fifo': it is not a regular "
+                                         "file\n"));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray("a\r\n"));
+}
+
+TEST_F(CliTest, noInputThereStillReplacesTheOutputButSaysSo)
+{
+    writeFile(QStringLiteral("all.txt"), "old");
+    const CliResult result = runCli({QStringLiteral("-o"), QStringLiteral("all.txt"),
+                                     QStringLiteral("gone1.txt"), QStringLiteral("gone2.txt")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, QStringLiteral("txtmerge-cli: passed over 'gone1.txt': no such file\n"
+                                         "txtmerge-cli: passed over 'gone2.txt': no such file\n"));
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")), QByteArray());
 }

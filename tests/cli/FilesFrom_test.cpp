@@ -2,6 +2,7 @@
 // is not UTF-8 reaches the file system exactly as given.
 
 #include "merge/base/FilePath.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 #include "support/RawNames.h"
 
@@ -12,69 +13,17 @@
 
 #include <string>
 #include <utility>
-#include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-struct RawResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
 
 class FilesFromTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    // Runs the program in the temporary folder with exactly these argument
-    // bytes (QProcess would pass them through QString and lose some), input
-    // on its standard input. Input and output are small enough for the pipes.
-    RawResult runCli(const QList<QByteArray> &arguments, const QByteArray &input = QByteArray())
+    // Runs the program in the temporary folder, input on its standard input.
+    ProgramResult runCli(const QList<QByteArray> &arguments, const QByteArray &input = QByteArray())
     {
-        RawResult result;
-        int in[2], out[2], err[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0)
-            return result;
-        std::vector<const char *> argv{TXTMERGE_CLI_PATH};
-        for (const QByteArray &argument : arguments)
-            argv.push_back(argument.constData());
-        argv.push_back(nullptr);
-        const QByteArray folder = m_dir.bytes();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(err[1], STDERR_FILENO);
-            for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-                ::close(fd);
-            if (::chdir(folder.constData()) == 0)
-                ::execv(argv[0], const_cast<char *const *>(argv.data()));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        ::close(err[1]);
-        EXPECT_EQ(::write(in[1], input.constData(), std::size_t(input.size())), input.size());
-        ::close(in[1]);
-        result.out = readAll(out[0]);
-        result.err = readAll(err[0]);
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return runProgram(TXTMERGE_CLI_PATH, arguments, m_dir.bytes(), input);
     }
 
     QByteArray at(const QByteArray &name) const { return m_dir.bytesOf(name); }
@@ -86,8 +35,8 @@ TEST_F(FilesFromTest, argumentsThatAreNotUtf8NameExactlyTheirFiles)
 {
     writeRawFile(at("caf\xE9.txt"), "latin\r\n");
     writeRawFile(at("\xB5\xDA\xD2\xBB.txt"), "gbk\r\n");
-    const RawResult result = runCli({"--add-name", "-e", "utf-8", "-o", at("o\xFF.txt"),
-                                     at("caf\xE9.txt"), "\xB5\xDA\xD2\xBB.txt"});
+    const ProgramResult result = runCli({"--add-name", "-e", "utf-8", "-o", at("o\xFF.txt"),
+                                         at("caf\xE9.txt"), "\xB5\xDA\xD2\xBB.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_EQ(readRawFile(at("o\xFF.txt")),
               QByteArray("\xEF\xBB\xBF"
@@ -101,7 +50,7 @@ TEST_F(FilesFromTest, argumentsThatAreNotUtf8NameExactlyTheirFiles)
 TEST_F(FilesFromTest, failureNamesThePathWithReplacementCharacters)
 {
     writeRawFile(at("a.txt"), "a");
-    const RawResult result = runCli({"-o", at("missing\xFF/all.txt"), "a.txt", "a.txt"});
+    const ProgramResult result = runCli({"-o", at("missing\xFF/all.txt"), "a.txt", "a.txt"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "ClassName: EFCreateError\nMessage: Cannot create file \""
                               + QByteArray(at("missing\xEF\xBF\xBD/all.txt"))
@@ -139,7 +88,7 @@ TEST_P(FileListTest, mergesTheListedFilesAfterTheArguments)
         writeRawFile(at(name), content);
     const ListCase &c = GetParam();
     writeRawFile(at("list.txt"), c.list);
-    const RawResult result = runCli(QList<QByteArray>{"-o", "all.txt"} + c.arguments, c.list);
+    const ProgramResult result = runCli(QList<QByteArray>{"-o", "all.txt"} + c.arguments, c.list);
     EXPECT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_EQ(readRawFile(at("all.txt")), c.output);
 }

@@ -54,8 +54,19 @@ TEST_F(InterruptTest, firstInterruptStopsWith130SecondEndsAtOnceOldOutputKept)
     const QString output = writeFile(QStringLiteral("all.txt"), "old output\r\n");
     const QString first = writeFile(QStringLiteral("a.txt"), "a\r\n");
     const QString waiting = writeFile(QStringLiteral("b.txt"), "b\r\n");
-    for (const int interrupts : {1, 2}) {
+    struct {
+        int interrupts;
+        QString output;
+        QByteArray lastWords;
+    } const cases[] = {
+        {1, output, "提示: 合并已停止，原有文件未改动。\n"},
+        {2, output, {}},
+        // Standard output has no old file to keep, and what reached it is cut.
+        {1, QStringLiteral("-"), "提示: 合并已停止，已写到标准输出的内容不完整。\n"},
+    };
+    for (const auto &[interrupts, target, lastWords] : cases) {
         SCOPED_TRACE(interrupts);
+        SCOPED_TRACE(target.toStdString());
         const QStringList before = entries();
         Lease lease(waiting);
         if (!lease.held())
@@ -66,7 +77,7 @@ TEST_F(InterruptTest, firstInterruptStopsWith130SecondEndsAtOnceOldOutputKept)
         process.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
         process.setReadChannel(QProcess::StandardError);
         process.start(QStringLiteral(TXTMERGE_CLI_PATH),
-                      {QStringLiteral("-o"), output, first, waiting});
+                      {QStringLiteral("-o"), target, first, waiting});
         ASSERT_TRUE(process.waitForStarted());
         // The run has begun and waits to open the second file.
         while (!lease.someoneWaits() && process.state() == QProcess::Running)
@@ -87,8 +98,7 @@ TEST_F(InterruptTest, firstInterruptStopsWith130SecondEndsAtOnceOldOutputKept)
         if (interrupts == 1) {
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(process.exitCode(), 130);
-            EXPECT_TRUE(said.endsWith("提示: 合并已停止，原有文件未改动。\n"))
-                << said.toStdString();
+            EXPECT_TRUE(said.endsWith(lastWords)) << said.toStdString();
         } else {
             EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
         }

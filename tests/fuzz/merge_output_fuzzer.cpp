@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (content.startsWith(codec.bom()))
                 content = content.sliced(codec.bom().size());
             splitIntoLines(codec.decode(content), lines);
-            streamed.appendFile(bytes);
+            streamed.append(streamed.fileOf(streamedPath, bytes), codec);
             if (blankLines) {
                 lines.append(u"     ");
                 streamed.appendLine(u"     ");

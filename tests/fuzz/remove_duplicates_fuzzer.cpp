@@ -11,6 +11,7 @@
 #include "merge/dedup/DuplicateRemover.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/text/LineList.h"
+#include "tests/support/RemoveDuplicateLines.h"
 
 #include <algorithm>
 #include <cstdint>

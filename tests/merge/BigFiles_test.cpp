@@ -4,6 +4,7 @@
 // output is the plain path's, byte for byte, and a stop or a full disk ends
 // the run as anywhere else.
 #include "MergeRunTest.h"
+#include "merge/base/PhaseWatch.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
@@ -98,7 +99,7 @@ protected:
                 },
                 true);
             for (qsizetype i = 0; i < paths.size(); ++i)
-                EXPECT_TRUE(streamed.appendFile(*files.next()));
+                EXPECT_TRUE(streamed.append(*files.next(), streamed.codec()));
             streamed.commit();
         }
         return readFile(QStringLiteral("inplace.txt"));
@@ -156,7 +157,8 @@ TEST_F(BigFilesTest, cleanFileIsCopiedFromTheFileAndStopsBetweenPieces)
         std::stop_source stop;
         if (stopped)
             stop.request_stop();
-        StreamedOutput output(path(QStringLiteral("all.txt")), utf8, stop.get_token());
+        const PhaseWatch watch(stop.get_token());
+        StreamedOutput output(path(QStringLiteral("all.txt")), utf8, &watch);
         FileReadAhead files(
             {path(QStringLiteral("clean")), path(QStringLiteral("lf"))},
             [&output](QByteArrayView bytes, QByteArray &written) {
@@ -167,11 +169,11 @@ TEST_F(BigFilesTest, cleanFileIsCopiedFromTheFileAndStopsBetweenPieces)
         ASSERT_TRUE(copied.has_value());
         EXPECT_TRUE(copied->source && copied->bytes.isEmpty());
         EXPECT_EQ(copied->size, clean.size());
-        EXPECT_EQ(output.appendFile(*copied), !stopped);
+        EXPECT_EQ(output.append(*copied, utf8), !stopped);
         const std::optional<FileReadAhead::File> fixed = files.next();
         ASSERT_TRUE(fixed.has_value());
         EXPECT_EQ(fixed->shape, FileShape::Written);
-        EXPECT_EQ(output.appendFile(*fixed), !stopped);
+        EXPECT_EQ(output.append(*fixed, utf8), !stopped);
         if (!stopped)
             output.commit();
     }

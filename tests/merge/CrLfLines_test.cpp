@@ -198,6 +198,32 @@ TEST_P(CrLfPieces, writerJudgesUtf8CutAtEveryPieceEdge)
     }
 }
 
+// Each break among units that look like one to a vector (controls at and
+// near U+000D, and units whose low byte is CR or LF), at every place of the
+// steps of every width, found from every start.
+TEST_P(CrLfPieces, utf16BreaksFoundAtEveryStepEdge)
+{
+    std::u16string text;
+    for (int i = 0; i < 160; ++i)
+        text += u"a\t\u4E2D\x0B\u0D00\x0C\u0A0D\x0E"[i % 8];
+    for (const char16_t brk : {u'\r', u'\n', u'\0'}) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            std::u16string withBreak = text;
+            if (at < text.size())
+                withBreak[at] = brk;
+            const auto size = qsizetype(withBreak.size());
+            for (qsizetype from = 0; from <= std::min<qsizetype>(size, 70); ++from) {
+                const auto found =
+                    std::find_if(withBreak.begin() + from, withBreak.end(),
+                                 [](char16_t c) { return c == 0 || c == u'\r' || c == u'\n'; });
+                ASSERT_EQ(breakFinder(GetParam())(withBreak.data(), from, size),
+                          found - withBreak.begin())
+                    << "break " << int(brk) << " at " << at << " from " << from;
+            }
+        }
+    }
+}
+
 std::string wayName(const testing::TestParamInfo<BreakScan> &info)
 {
     const char *const names[] = {"Scalar", "Sse2", "Avx2", "Avx512"};

@@ -9,6 +9,7 @@
 #include "merge/dedup/TooManyLines.h"
 #include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QStringList>
 

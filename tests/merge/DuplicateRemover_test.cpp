@@ -1,13 +1,17 @@
+#include "merge/base/PhaseWatch.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/DuplicateRemover.h"
-#include "merge/dedup/MemoryBudget.h"
 #include "merge/dedup/RemoveDuplicates.h"
+#include "merge/dedup/SortedRuns.h"
 #include "merge/dedup/SpillFile.h"
 #include "merge/text/LineList.h"
+#include "support/AddressSpace.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -300,44 +304,85 @@ TEST_F(DuplicateRemoverTest, reportsSpillingThenMergingRuns)
     EXPECT_GT(std::get<2>(reports.back()), kept);
 }
 
-TEST(MemoryBudgetTest, readsSizesAsSortDoes)
+// More runs than the merge's buffers read at once are merged in passes, at
+// every width of pass, into what one merge and the removal in memory keep.
+TEST_F(DuplicateRemoverTest, runsMergedInPassesKeepWhatMemoryKeeps)
 {
-    const qint64 k = 1024;
-    struct Case {
-        const char16_t *text;
-        std::optional<qint64> bytes;
-    };
-    const Case cases[] = {
-        {u"512M", 512 * k * k},  {u"4G", 4 * k * k * k},
-        {u"100", 100 * k},       {u"100b", 100},
-        {u"8k", 8 * k},          {u"1T", k * k * k * k},
-        {u"", std::nullopt},     {u"M", std::nullopt},
-        {u"0", std::nullopt},    {u"12X", std::nullopt},
-        {u"1.5G", std::nullopt}, {u"-1", std::nullopt},
-        {u"101%", std::nullopt}, {u"9999999999T", std::nullopt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        EXPECT_EQ(parseMemorySize(QStringView(c.text)), c.bytes);
-    }
-    if (physicalMemory() > 0) {
-        EXPECT_EQ(parseMemorySize(u"50%"), physicalMemory() / 2);
-        // Only here: a test runner's own limit would change it.
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
-        if (limit.rlim_cur == RLIM_INFINITY) {
-            EXPECT_EQ(defaultMemoryBudget(), physicalMemory() / 4);
+    ASSERT_TRUE(m_folder.isValid());
+    const Collation collation{QByteArray("en_US")};
+    const QStringList input = mixedLines(3000);
+    const QStringList expected = inMemory(input, collation);
+    constexpr std::size_t floor = SortedRuns::kRunBufferFloor;
+    for (const std::size_t buffers : {2 * floor, 5 * floor, 64 * floor}) {
+        SCOPED_TRACE(buffers);
+        SortedRuns runs(m_folder.path(), floor);
+        PhaseWatch watch;
+        for (qsizetype first = 0; first < input.size(); first += 97) {
+            LineList chunk;
+            for (const QString &line : input.mid(first, 97))
+                chunk.append(line);
+            ASSERT_TRUE(runs.addRun(chunk, quint64(first), collation, 7, watch));
         }
+        ASSERT_GT(runs.runCount(), 5 * SortedRuns::runsAtOnce(5 * floor));
+        QStringList kept;
+        EXPECT_EQ(
+            runs.merge(
+                buffers, [&](QStringView line) { kept.append(line.toString()); }, RunControl{}),
+            RunOutcome::Done);
+        EXPECT_EQ(kept, expected);
     }
-    // A limit on the address space is less memory to use.
-    EXPECT_EQ(inChild([] {
-                  const rlimit limit{rlim_t(64) << 30, RLIM_INFINITY};
-                  if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                      return 2;
-                  const qint64 memory = physicalMemory() ? physicalMemory() : qint64(4) << 30;
-                  return defaultMemoryBudget() == std::min(memory, qint64(64) << 30) / 4 ? 0 : 1;
-              }),
-              0);
+}
+
+// The merge keeps to its buffers however many runs there are: with the
+// address space limited to a little above what the process holds, a removal
+// in a tiny budget that spills thousands of runs finishes with what memory
+// keeps.
+TEST_F(DuplicateRemoverTest, thousandsOfRunsMergeWithinALimitOnTheAddressSpace)
+{
+#if defined(TXTMERGE_UNDER_ASAN)
+    GTEST_SKIP() << "no limit on the address space under the address sanitizer";
+#else
+    ASSERT_TRUE(m_folder.isValid());
+    const auto line = [](int i) -> QString {
+        return QString::number(i * 7919 % 60000) + QLatin1Char(i % 3 ? 'x' : 'X');
+    };
+    constexpr int kLines = 200000;
+    const Collation collation{QByteArray("en_US")};
+    // The child makes its lines as it goes and writes what it keeps to a
+    // file: memory it would take from the heap first would hide its use.
+    const QString keptPath = m_folder.filePath(QStringLiteral("kept.txt"));
+    const int code = inChild([&] {
+        if (!limitAddressSpaceToMappedPlus(qint64(8) << 20))
+            return 2;
+        try {
+            QFile kept(keptPath);
+            if (!kept.open(QIODevice::WriteOnly))
+                return 3;
+            const RunControl control;
+            DuplicateRemover remover(collation, 4096, m_folder.path(), control);
+            for (int i = 0; i < kLines; ++i) {
+                if (!remover.addLine(line(i)))
+                    return 4;
+            }
+            const auto write = [&](QStringView text) { kept.write(text.toUtf8() + '\n'); };
+            return remover.finish(write) == RunOutcome::Done ? 0 : 5;
+        } catch (const std::bad_alloc &) {
+            return 6;
+        }
+    });
+    ASSERT_EQ(code, 0);
+    LineList lines;
+    for (int i = 0; i < kLines; ++i)
+        lines.append(line(i));
+    RemoveDuplicateLines(lines, collation);
+    QByteArray expected;
+    for (const QStringView kept : std::as_const(lines))
+        expected += kept.toUtf8() + '\n';
+    QFile kept(keptPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), expected);
+    kept.remove();
+#endif
 }
 
 } // namespace

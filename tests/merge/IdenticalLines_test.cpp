@@ -3,6 +3,7 @@
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,4 +1,5 @@
 #include "merge/base/Exceptions.h"
+#include "merge/base/PhaseWatch.h"
 #include "merge/disk/FileReading.h"
 #include "merge/disk/LineListFile.h"
 #include "merge/text/Codec.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stop_token>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,10 +199,11 @@ TEST(LineListTest, saveToldToStopLeavesTheFileAsItWas)
     old.close();
     // Several chunks, so that writing has begun when the stop comes.
     const LineList lines = listOf({QString(3'000'000, u'x'), a});
-    int asked = 0;
-    EXPECT_FALSE(SaveToFile(lines, path, Codec::forEncoding(Encoding::Utf8),
-                            [&asked] { return ++asked < 2; }));
-    EXPECT_EQ(asked, 2);
+    std::stop_source stop;
+    stop.request_stop();
+    PhaseWatch watch(stop.get_token());
+    EXPECT_FALSE(SaveToFile(lines, path, Codec::forEncoding(Encoding::Utf8), &watch));
+    EXPECT_EQ(watch.done(), std::size_t(kSaveChunkChars));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -4,11 +4,11 @@
 namespace {
 
 // Lines with repeats that differ in case, spread over files of more than a
-// tiny budget holds.
+// tiny budget holds, raised to its floor.
 QByteArray wordsFile(int seed)
 {
     QByteArray bytes;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 6000; ++i)
         bytes += (i % 2 ? "Word" : "WORD") + QByteArray::number((i * 7 + seed) % 900) + "\r\n";
     return bytes;
 }

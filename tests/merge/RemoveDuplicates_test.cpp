@@ -2,6 +2,7 @@
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/text/LineList.h"
 #include "support/QtPrinters.h"
+#include "support/RemoveDuplicateLines.h"
 
 #include <QHash>
 #include <QStringList>

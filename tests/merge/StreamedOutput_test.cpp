@@ -1,3 +1,4 @@
+#include "merge/base/PhaseWatch.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
 #include "support/QtPrinters.h"
@@ -44,12 +45,13 @@ TEST(StreamedOutputTest, stopEndsABigFilePartWayAndTheOldOutputStays)
         SCOPED_TRACE(c.label);
         {
             StreamedOutput goingOn(QString(path + QStringLiteral(".whole")), codec);
-            EXPECT_TRUE(goingOn.appendFile(c.bytes));
+            EXPECT_TRUE(goingOn.append(goingOn.fileOf(path, c.bytes), codec));
         }
         std::stop_source stop;
         stop.request_stop();
-        StreamedOutput output(path, codec, stop.get_token());
-        EXPECT_FALSE(output.appendFile(c.bytes));
+        const PhaseWatch watch(stop.get_token());
+        StreamedOutput output(path, codec, &watch);
+        EXPECT_FALSE(output.append(output.fileOf(path, c.bytes), codec));
     }
     EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -72,8 +74,8 @@ TEST(StreamedOutputTest, fileReadWithAnotherCodecIsConvertedIntoTheOutputs)
     {
         StreamedOutput output(path, utf8);
         EXPECT_EQ(output.shapeOf(file, utf16), FileShape::Convert);
-        EXPECT_TRUE(output.appendFile(file, utf16));
-        EXPECT_TRUE(output.appendFile(QByteArray("b\n"), utf8));
+        EXPECT_TRUE(output.append(output.fileOf(path, file), utf16));
+        EXPECT_TRUE(output.append(output.fileOf(path, QByteArray("b\n")), utf8));
         output.commit();
     }
     EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF"

@@ -39,6 +39,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libicu; do
   [[ $depends == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
+# The smallest install still draws the window's Chinese captions.
+[[ $depends == *"fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei"* ]] ||
+  fail "Depends names no Chinese font: $depends"
 
 # Why two info tags stay is said beside CPACK_STRIP_FILES in cmake/Packaging.cmake.
 lintian --display-info --fail-on error,warning "$deb" || fail "lintian found errors or warnings"
@@ -50,11 +53,7 @@ appstreamcli validate --no-net --pedantic \
     cat "$work/appstream" >&2
     fail "appstreamcli validate"
   }
-for page in txtmerge txtmerge-cli; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
-    "$work/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "man page $page: $warnings"
-done
+bash "$here/manpages_test.sh" "$work/root/usr/share/man/man1" || fail "manpages_test.sh"
 bash -n "$work/root/usr/share/bash-completion/completions/txtmerge-cli" ||
   fail "the completion is not valid bash"
 cmp -s "$work/root/usr/share/bash-completion/completions/txtmerge-cli" \

@@ -1,0 +1,45 @@
+#include "merge/run/StreamSink.h"
+
+#include "merge/run/StreamedOutput.h"
+#include "merge/text/Codec.h"
+
+StreamSink::StreamSink(StreamedOutput &output, QStringList paths, bool readAtTurn)
+    : m_output(output)
+    , m_files(
+          std::move(paths),
+          [&output](QByteArrayView bytes, QByteArray &written) {
+              return output.plan(bytes, written);
+          },
+          output.copiesInKernel())
+    , m_readAtTurn(readAtTurn)
+{
+}
+
+qint64 StreamSink::bytesTaken(const FileTurn &turn) const
+{
+    // Nothing is counted until the read-ahead hands the file over.
+    const auto taken = qint64(turn.watch().done());
+    return taken > 0 ? taken : m_files.bytesBeingRead();
+}
+
+bool StreamSink::take(FileTurn &turn)
+{
+    std::optional<FileReadAhead::File> file = m_files.next();
+    if (m_readAtTurn && (!file || !(file->stamp == turn.stamp())))
+        file = m_output.fileOf(turn.path(), turn.bytes());
+    else if (!file)
+        return true;
+    else
+        turn.takenIn(file->size, file->source ? std::nullopt : std::optional(file->bytes));
+    if (const std::optional<QString> name = turn.nameLine())
+        m_output.appendLine(*name);
+    // For UTF-8 the plan checked the whole file, as telling its encoding must.
+    const Codec &input = turn.codec(m_output.codec().encoding() == Encoding::Utf8
+                                        ? std::optional<bool>(file->shape != FileShape::Convert)
+                                        : std::nullopt);
+    if (!m_output.append(*file, input))
+        return false;
+    if (const std::optional<QStringView> blank = turn.blankLine())
+        m_output.appendLine(*blank);
+    return true;
+}

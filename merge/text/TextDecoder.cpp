@@ -1,0 +1,96 @@
+#include "merge/text/TextDecoder.h"
+
+#include "merge/text/Codec.h"
+#include "merge/text/IcuConverter.h"
+#include "merge/text/Utf.h"
+
+#include <cstdint>
+
+namespace {
+
+// How many bytes a UTF-8 sequence has that begins with byte: 110_____,
+// 1110____ and 11110___ lead two, three and four; anything else is one byte
+// (an ASCII character, or a byte the decoder refuses).
+qsizetype utf8Length(char byte)
+{
+    const auto b = std::uint8_t(byte);
+    return b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+}
+
+// Where a UTF-8 sequence that the end of bytes cuts begins: at a lead byte
+// among the last three whose sequence is longer than what follows it; the
+// size of bytes when none is cut. (A sequence is at most four bytes, so a
+// lead further back is complete or wrong either way.)
+qsizetype utf8CutAt(QByteArrayView bytes)
+{
+    for (qsizetype j = bytes.size() - 1; j >= 0 && j >= bytes.size() - 3; --j) {
+        if ((std::uint8_t(bytes[j]) & 0xC0) == 0x80)
+            continue; // 10______ continues a sequence
+        return bytes.size() - j < utf8Length(bytes[j]) ? j : bytes.size();
+    }
+    return bytes.size();
+}
+
+bool isUtf16(const Codec &codec)
+{
+    return codec.encoding() == Encoding::Unicode || codec.encoding() == Encoding::UnicodeBigEndian;
+}
+
+} // namespace
+
+TextDecoder::TextDecoder(const Codec &codec)
+    : m_codec(codec)
+{
+    if (codec.m_kind == Codec::Kind::Icu)
+        m_converter = std::make_unique<IcuConverter>(codec.m_icuName, codec.m_icuSubstitute);
+}
+
+TextDecoder::~TextDecoder() = default;
+
+void TextDecoder::decode(QByteArrayView bytes, QString &text)
+{
+    if (m_converter) {
+        m_converter->decode(bytes, text, false);
+        return;
+    }
+    const bool utf16 = isUtf16(m_codec);
+    // The rest of what the last piece cut is decoded first, on its own.
+    if (!m_pending.isEmpty()) {
+        const qsizetype need = (utf16 ? 2 : utf8Length(m_pending[0])) - m_pending.size();
+        const qsizetype taken = std::min(need, bytes.size());
+        m_pending += bytes.first(taken);
+        bytes = bytes.sliced(taken);
+        if (taken < need)
+            return;
+        decodeWhole(m_pending, text);
+        m_pending.clear();
+    }
+    m_pending = decodeWhole(bytes, text).toByteArray();
+}
+
+QByteArrayView TextDecoder::decodeWhole(QByteArrayView bytes, QString &text)
+{
+    if (isUtf16(m_codec)) {
+        const qsizetype even = bytes.size() / 2 * 2;
+        text += decodeUtf16(bytes.first(even), m_codec.encoding() == Encoding::UnicodeBigEndian);
+        return bytes.sliced(even);
+    }
+    const qsizetype cut = utf8CutAt(bytes);
+    bool ok = true;
+    if (m_wellFormed)
+        text += decodeStrictUtf8(bytes.first(cut), &ok);
+    m_wellFormed = m_wellFormed && ok;
+    return bytes.sliced(cut);
+}
+
+bool TextDecoder::finish(QString &text)
+{
+    if (m_converter)
+        m_converter->decode(QByteArrayView(), text, true);
+    // A UTF-8 sequence the end of the text cuts is not well-formed; an odd
+    // UTF-16 byte is dropped.
+    const bool wellFormed = m_wellFormed && (isUtf16(m_codec) || m_pending.isEmpty());
+    m_pending.clear();
+    m_wellFormed = true;
+    return wellFormed;
+}

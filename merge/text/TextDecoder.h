@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+class Codec;
+class IcuConverter;
+
+// Decodes a long text handed over in pieces of any size with one codec,
+// giving the text that decoding it in one piece gives (Codec::decode): a
+// sequence cut at a piece's edge waits for the next piece, UTF-7 keeps its
+// open base64 run, UTF-16 an odd byte. So a file in any encoding can be read
+// a piece at a time. The caller skips the mark. Strict UTF-8 that is not
+// well-formed somewhere has no text at all: once that is seen nothing more
+// is given, and wellFormed() and finish() say that the text given so far is
+// to be dropped.
+class TextDecoder {
+public:
+    explicit TextDecoder(const Codec &codec);
+    ~TextDecoder();
+    TextDecoder(const TextDecoder &) = delete;
+    TextDecoder &operator=(const TextDecoder &) = delete;
+
+    // Appends to text what the bytes complete. Throws EEncodingError where
+    // ICU fails in itself, as Codec::decode does.
+    void decode(QByteArrayView bytes, QString &text);
+    // After the last piece: appends what was left open (U+FFFD for a cut
+    // sequence of a code page; an odd UTF-16 byte is dropped) and returns
+    // whether the whole text was well-formed, false only for strict UTF-8.
+    // The decoder is then fresh.
+    bool finish(QString &text);
+    // False once strict UTF-8 was seen not to be well-formed.
+    bool wellFormed() const { return m_wellFormed; }
+
+private:
+    // Decodes what bytes hold whole; returns the cut rest.
+    QByteArrayView decodeWhole(QByteArrayView bytes, QString &text);
+
+    const Codec &m_codec;
+    std::unique_ptr<IcuConverter> m_converter;
+    // Bytes of a UTF-8 sequence or a UTF-16 unit that the last piece cut.
+    QByteArray m_pending;
+    bool m_wellFormed = true;
+};
