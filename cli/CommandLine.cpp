@@ -218,6 +218,20 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                     QStringLiteral("unknown input encoding '%1' (use auto or one of: %2)")
                         .arg(value, encodingNames().join(QStringLiteral(", "))));
             }
+        } else if (option == u"--format") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs txt or epub").arg(option));
+            if (value.compare(u"epub", Qt::CaseInsensitive) == 0)
+                result.book = true;
+            else if (value.compare(u"txt", Qt::CaseInsensitive) == 0)
+                result.book = false;
+            else
+                return failedUsage(
+                    QStringLiteral("unknown format '%1' (use txt or epub)").arg(value));
+        } else if (option == u"--title" || option == u"--author") {
+            if (!takeValue())
+                return failedUsage(QStringLiteral("option '%1' needs a text").arg(option));
+            (option == u"--title" ? result.title : result.author) = value;
         } else if (option == u"-v" || option == u"--verbose") {
             if (!flag(result.verbose))
                 return failedUsage(QStringLiteral("option '%1' takes no value").arg(option));
@@ -252,7 +266,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (result.output.isEmpty() || result.output.endsWith(u'/'))
         return failedUsage(QStringLiteral("the output path '%1' does not name a file")
                                .arg(messageName(result.output)));
+    if (result.writesBook() && result.output == u"-")
+        return failedUsage(QStringLiteral("an EPUB book cannot go to standard output"));
     return result;
+}
+
+bool CommandLine::writesBook() const
+{
+    return book.value_or(output.endsWith(u".epub", Qt::CaseInsensitive));
 }
 
 QStringList CommandLine::namedPaths() const
@@ -315,6 +336,16 @@ QString CommandLine::helpText()
         "                           one it cannot tell in OUTPUT's encoding\n"
         "  -v, --verbose            print each file with the encoding it was read in\n"
         "                           to standard error\n"
+        "      --format txt|epub    write text, or an EPUB 3 book: each file a chapter,\n"
+        "                           the chapter headings in its text (第十二章 风雪,\n"
+        "                           第12回, 卷三, 序章, Chapter 12) chapters under it;\n"
+        "                           without it, an OUTPUT ending in .epub is a book.\n"
+        "                           A book is UTF-8 (-e then says how files are read),\n"
+        "                           --add-name prints each file's title as its heading,\n"
+        "                           --add-blank-line does nothing and\n"
+        "                           --remove-duplicates is refused\n"
+        "      --title TEXT         the book's title (default: OUTPUT's name)\n"
+        "      --author TEXT        the book's author (default: none)\n"
         "      --add-name           put a line with the file's name before its lines\n"
         "      --add-blank-line     put a line of five spaces after each file's lines\n"
         "      --remove-duplicates  sort the lines in the order of your language,\n"
@@ -367,6 +398,15 @@ QString CommandLine::helpText()
         "                           UTF-16、ANSI 代码页或统计推测), 无法识别的文件按\n"
         "                           输出文件的编码读取\n"
         "  -v, --verbose            在标准错误上逐个列出文件及读取它所用的编码\n"
+        "      --format txt|epub    写出文本或 EPUB 3 电子书: 每个文件一章, 文件中的\n"
+        "                           章节标题 (第十二章 风雪、第12回、卷三、序章、\n"
+        "                           Chapter 12) 作为其下的小节; 不给出时, 以 .epub\n"
+        "                           结尾的输出文件即为电子书。电子书总是 UTF-8 (-e 只\n"
+        "                           决定读取文件的编码), --add-name 把文件名作为章节\n"
+        "                           标题印出, --add-blank-line 不起作用,\n"
+        "                           --remove-duplicates 不可使用\n"
+        "      --title 文本         电子书的书名 (默认: 输出文件名)\n"
+        "      --author 文本        电子书的作者 (默认: 无)\n"
         "      --add-name           在文件内容前加注文件名\n"
         "      --add-blank-line     在每个文件内容后加空行 (五个空格)\n"
         "      --remove-duplicates  清除重复行: 按您的语言排序, 只差大小写或全角半角的行\n"

@@ -26,6 +26,11 @@ struct CommandLine {
     std::optional<Encoding> inputEncoding;
     bool verbose = false;
     QString output;
+    // --format: an EPUB book (epub) or text (txt); unset, OUTPUT's
+    // extension decides (".epub" a book). --title and --author for a book.
+    std::optional<bool> book;
+    QString title;
+    QString author;
     // For duplicate removal: bytes it may hold before sorting in runs on
     // disk (0: the default), and the folder of those runs (empty: the
     // default).
@@ -55,4 +60,6 @@ struct CommandLine {
     // UTF-8 into U+FFFD).
     static QStringList arguments(int argc, const char *const *argv);
     static QString helpText();
+    // Whether the merge writes a book: --format, else OUTPUT's extension.
+    bool writesBook() const;
 };

@@ -101,6 +101,9 @@ int main(int argc, char **argv)
     settings.readEncoding = command.inputEncoding;
     settings.constantDuringRun = true;
     settings.memory = command.memory;
+    settings.asBook = command.writesBook();
+    settings.title = command.title;
+    settings.author = command.author;
     // "-" is standard output, for pipelines; "./-" is a file of that name.
     settings.toStandardOutput = command.output == u"-";
     splitOutputPath(command.output, settings);
@@ -114,7 +117,9 @@ int main(int argc, char **argv)
     // files. The output always has a folder (a bare name lies in the current
     // one), so only its name can be missing.
     const QString fileName = settings.name + settings.extension;
-    const MergeCheck check = CheckMergeCommand(QStringLiteral("."), fileName, command.files.size());
+    MergeCheck check = CheckMergeCommand(QStringLiteral("."), fileName, command.files.size());
+    if (check.passed)
+        check = CheckBookMerge(command.writesBook(), command.removeDuplicates);
     if (!check.passed) {
         printText(stderr, mergeCheckText(check.failure) + u'\n');
         return 2;

@@ -17,7 +17,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libicu-dev libuchardet-dev fonts-noto-cjk xvfb xauth
+  libicu-dev libuchardet-dev libminizip-dev zlib1g-dev fonts-noto-cjk xvfb xauth
 )
 # Used when present, installed along with the others, never insisted on.
 optional=(ccache)
@@ -25,7 +25,8 @@ for mode in "$@"; do
   case $mode in
   # man-db reads the manual pages, locales builds the zh_CN.GBK locale of the
   # messages' test.
-  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format man-db locales) ;;
+  --test) packages+=(googletest libgtest-dev clang libclang-rt-14-dev clang-format man-db locales
+    epubcheck) ;;
   --bench) packages+=(locales libc-bin coreutils time xfsprogs btrfs-progs gettext uchardet libuchardet-dev enca
     libenca-dev fortunes-zh fortunes-de manpages-zh manpages-ja manpages-fr) ;;
   --package) packages+=(dpkg-dev file lintian appstream desktop-file-utils man-db bash-completion) ;;

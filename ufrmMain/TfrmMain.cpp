@@ -152,7 +152,8 @@ void TfrmMain::createControls()
     edtOutputName->setAcceptDrops(false);
     cbbFileType = new QComboBox(grp3);
     named(cbbFileType, u"cbbFileType");
-    cbbFileType->addItems({QStringLiteral(".txt"), QStringLiteral(".rtf")});
+    cbbFileType->addItems(
+        {QStringLiteral(".txt"), QStringLiteral(".rtf"), QStringLiteral(".epub")});
     cbbFileType->setCurrentIndex(0);
 
     btnMerge = new QPushButton(mergeCaption(), m_client);

@@ -101,14 +101,19 @@ void TfrmMain::btnMergeClick()
         stopMerge();
         return;
     }
-    const MergeCheck check =
+    MergeCheck check =
         CheckMergeCommand(edtOutputFolder->text(), edtOutputName->text(), sg->RowCount() - 1);
+    if (check.passed)
+        check =
+            CheckBookMerge(cbbFileType->currentText() == u".epub", chkDeleteRepeat->isChecked());
     if (!check.passed) {
         lblMsg->setText(mergeCheckText(check.failure));
         if (check.focus == MergeFocus::OutputFolder)
             edtOutputFolder->setFocus();
         else if (check.focus == MergeFocus::OutputName)
             edtOutputName->setFocus();
+        else if (check.focus == MergeFocus::RemoveDuplicates)
+            chkDeleteRepeat->setFocus();
         return;
     }
     MergeFiles();

@@ -17,6 +17,9 @@ QString mergeCheckText(MergeCheckFailure failure)
         return QStringLiteral("提示: 请输入新文件名 ！");
     case MergeCheckFailure::TooFewFiles:
         return QStringLiteral("提示: 只有两个以上的文件才能合并呀！");
+    case MergeCheckFailure::DuplicatesInBook:
+        return QStringLiteral(
+            "提示: 合并为电子书时不能清除重复行，请取消“清除重复内容/清除重复行”！");
     case MergeCheckFailure::None:
         break;
     }

@@ -253,6 +253,25 @@ void AtomicFile::writeUnbuffered(QByteArrayView bytes)
     writeFully(bytes.data(), bytes.size());
 }
 
+void AtomicFile::writeAt(qint64 offset, QByteArrayView bytes)
+{
+    if (m_standardOutput)
+        throw EWriteError(m_targetPath, ESPIPE);
+    flushBuffer();
+    const char *data = bytes.data();
+    qsizetype size = bytes.size();
+    while (size > 0) {
+        const ssize_t written = ::pwrite(m_fd, data, std::size_t(size), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw EWriteError(m_targetPath, written < 0 ? errno : ENOSPC);
+        data += written;
+        size -= written;
+        offset += written;
+    }
+}
+
 void AtomicFile::copyFrom(int fd, qint64 offset, qint64 length, const QString &sourcePath, Copy way)
 {
     flushBuffer();

@@ -36,6 +36,11 @@ public:
     void write(QByteArrayView bytes);
     // Writes what is buffered, then bytes, without copying them.
     void writeUnbuffered(QByteArrayView bytes);
+    // Writes what is buffered, then bytes over what was written at offset,
+    // for a container that fills in a header once its entry is complete.
+    // EWriteError as for write(); ESPIPE for standard output, which cannot
+    // go back.
+    void writeAt(qint64 offset, QByteArrayView bytes);
     // How copyFrom moves the bytes. The kernel's copy (copy_file_range) is
     // the fastest where the file system shares the blocks or copies on its
     // server; elsewhere (ext4, tmpfs) it costs more than reading and writing.

@@ -9,6 +9,13 @@ bool isBlankForCheck(QStringView text)
     return true;
 }
 
+MergeCheck CheckBookMerge(bool book, bool removeDuplicates)
+{
+    if (book && removeDuplicates)
+        return {false, MergeCheckFailure::DuplicatesInBook, MergeFocus::RemoveDuplicates};
+    return {};
+}
+
 MergeCheck CheckMergeCommand(QStringView outputFolder, QStringView outputName,
                              qsizetype fileRowCount)
 {

@@ -3,10 +3,10 @@
 #include <QStringView>
 
 // The box that gets the keyboard focus when a check of the merge command fails.
-enum class MergeFocus { None, OutputFolder, OutputName };
+enum class MergeFocus { None, OutputFolder, OutputName, RemoveDuplicates };
 
 // Which of the merge command's checks failed.
-enum class MergeCheckFailure { None, NoOutputFolder, NoOutputName, TooFewFiles };
+enum class MergeCheckFailure { None, NoOutputFolder, NoOutputName, TooFewFiles, DuplicatesInBook };
 
 // The outcome of the merge command's checks: passed, or which check failed and
 // where the focus goes. The words for the user are the caller's (the window's
@@ -22,6 +22,11 @@ struct MergeCheck {
 // path itself is built from the untrimmed texts), and at least two file rows.
 MergeCheck CheckMergeCommand(QStringView outputFolder, QStringView outputName,
                              qsizetype fileRowCount);
+
+// The check made after those when the output is a book: duplicate removal
+// sorts the lines and would scramble the chapters, so a book refuses it,
+// with the focus on the option.
+MergeCheck CheckBookMerge(bool book, bool removeDuplicates);
 
 // True when the text holds nothing but characters U+0000..U+0020.
 bool isBlankForCheck(QStringView text);

@@ -20,8 +20,17 @@ public:
     virtual Encoding encoding() const = 0;
     virtual QString outputFolder() const = 0;
     virtual QString outputName() const = 0;
-    // With its dot: ".txt" or ".rtf".
+    // With its dot: ".txt", ".rtf" or ".epub".
     virtual QString outputExtension() const = 0;
+    // True when the output is an EPUB book instead of text: by default when
+    // the extension is ".epub" (any letter case). Asked once, at the start.
+    virtual bool bookOutput() const
+    {
+        return outputExtension().compare(u".epub", Qt::CaseInsensitive) == 0;
+    }
+    // The book's title (empty: the output's name) and author (empty: none).
+    virtual QString bookTitle() const { return {}; }
+    virtual QString bookAuthor() const { return {}; }
     // False when no answer above can change while the run goes on (plain
     // values, not a window's controls): the run may then write the output
     // while it reads the files.

@@ -2,11 +2,14 @@
 
 #include "merge/base/Exceptions.h"
 #include "merge/base/PhaseWatch.h"
+#include "merge/book/BookMetadata.h"
+#include "merge/book/EpubOutput.h"
 #include "merge/dedup/Collation.h"
 #include "merge/dedup/MemoryBudget.h"
 #include "merge/dedup/RemoveDuplicates.h"
 #include "merge/disk/FileReading.h"
 #include "merge/disk/LineListFile.h"
+#include "merge/run/BookSink.h"
 #include "merge/run/FileAnswers.h"
 #include "merge/run/FileTurn.h"
 #include "merge/run/ListSink.h"
@@ -18,6 +21,7 @@
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <algorithm>
@@ -54,6 +58,8 @@ MergeResult MergeRun::run(QList<FileRow> rows)
 {
     return guarded([&]() {
         TurnAnswers answers(m_options, rows.size());
+        if (m_options.bookOutput())
+            return bookOfRows(rows, answers);
         // Duplicate removal needs every line at once: within the memory
         // budget, sorting in runs on disk beyond it. Switched on only later
         // in a run, it takes the lines read again (see streamRows).
@@ -176,6 +182,29 @@ RunOutcome MergeRun::collectRows(const QList<FileRow> &rows, TurnAnswers &answer
 {
     ListSink sink(merged, rows.size());
     return eachTurn(rows, answers, sink);
+}
+
+RunOutcome MergeRun::bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers)
+{
+    BookMetadata metadata;
+    metadata.title = m_options.bookTitle().trimmed();
+    if (metadata.title.isEmpty())
+        metadata.title = m_options.outputName().trimmed();
+    // A book must have a title; the merge command's checks leave none empty.
+    if (metadata.title.isEmpty())
+        metadata.title = QStringLiteral("txtmerge");
+    metadata.author = m_options.bookAuthor().trimmed();
+    metadata.language = bookLanguage();
+    metadata.modified = QDateTime::currentDateTimeUtc();
+    // Without commit() the book's temporary file goes and the old output
+    // stays.
+    EpubOutput book(outputTarget(), metadata, m_control.stop);
+    BookSink sink(book);
+    if (eachTurn(rows, answers, sink) == RunOutcome::Stopped || m_control.stop.stop_requested())
+        return RunOutcome::Stopped;
+    m_control.progress(RunPhase::Writing, 0, 0);
+    book.commit();
+    return RunOutcome::Done;
 }
 
 RunOutcome MergeRun::streamInto(StreamedOutput &output, const QList<FileRow> &rows,

@@ -94,6 +94,9 @@ private:
     RunOutcome streamInto(StreamedOutput &output, const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
     RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
+    // The rows as an EPUB book instead of text, written to the path asked at
+    // the start.
+    RunOutcome bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
 
     const MergeOptions &m_options;
     RunControl m_control;

@@ -19,6 +19,10 @@ struct MergeSettings final : MergeOptions {
     QString temporaryFolder;
     bool detectEncodings = false;
     std::optional<Encoding> readEncoding;
+    // A book or text whatever the extension; unset, the extension decides.
+    std::optional<bool> asBook;
+    QString title;
+    QString author;
 
     bool addFileName() const override { return withFileName; }
     bool addBlankLine() const override { return withBlankLine; }
@@ -33,4 +37,7 @@ struct MergeSettings final : MergeOptions {
     QString spillFolder() const override { return temporaryFolder; }
     bool detectInputEncoding() const override { return detectEncodings; }
     std::optional<Encoding> inputEncoding() const override { return readEncoding; }
+    bool bookOutput() const override { return asBook.value_or(MergeOptions::bookOutput()); }
+    QString bookTitle() const override { return title; }
+    QString bookAuthor() const override { return author; }
 };

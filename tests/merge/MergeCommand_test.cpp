@@ -55,3 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"ideographicSpaceIsText", u"\u3000", u"\u00A0", 2, true,
                                 MergeCheckFailure::None, MergeFocus::None}),
     [](const ::testing::TestParamInfo<CheckCase> &info) { return std::string(info.param.label); });
+
+TEST(CheckBookMerge, refusesDuplicateRemovalForABookOnly)
+{
+    struct Case {
+        bool book;
+        bool removeDuplicates;
+        bool passed;
+    };
+    for (const Case &c : {Case{false, false, true}, Case{false, true, true},
+                          Case{true, false, true}, Case{true, true, false}}) {
+        const MergeCheck check = CheckBookMerge(c.book, c.removeDuplicates);
+        EXPECT_EQ(check.passed, c.passed) << c.book << c.removeDuplicates;
+        EXPECT_EQ(check.failure,
+                  c.passed ? MergeCheckFailure::None : MergeCheckFailure::DuplicatesInBook);
+        EXPECT_EQ(check.focus, c.passed ? MergeFocus::None : MergeFocus::RemoveDuplicates);
+    }
+}

@@ -45,11 +45,15 @@ all_files="TWO.TXT|a folder|notes.md|one.txt|three.rtf|with space.txt|"
 text_files="TWO.TXT|a folder|one.txt|three.rtf|with space.txt|"
 
 expect "--add-blank-line|--add-name|" --add
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--input-encoding|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--verbose|--version|" --
-expect "--|--add-blank-line|--add-name|--encoding|--files-from|--help|--input-encoding|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--verbose|--version|-0|-T|-e|-h|-o|-v|" -o out.txt -
+expect "--|--add-blank-line|--add-name|--author|--encoding|--files-from|--format|--help|--input-encoding|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--title|--verbose|--version|" --
+expect "--|--add-blank-line|--add-name|--author|--encoding|--files-from|--format|--help|--input-encoding|--memory|--null|--output|--remove-duplicates|--sort|--temporary-directory|--title|--verbose|--version|-0|-T|-e|-h|-o|-v|" -o out.txt -
 expect "name|" --sort ""
 expect "name|" --sort=n
 expect "" --sort x
+expect "epub|txt|" --format ""
+expect "epub|" --format=e
+expect "" --title ""
+expect "" --author ""
 expect "a folder|" -T ""
 expect "" --memory ""
 expect "ANSI|ASCII|UTF-7|UTF-8|Unicode|Unicode big endian|" -e ""

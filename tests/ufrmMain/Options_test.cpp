@@ -280,7 +280,8 @@ TEST_F(Options, nameAndExtensionStartWithTheirDesignValues)
 
     EXPECT_EQ(control<QLineEdit>(window, "edtOutputName")->text(), QStringLiteral("新文件名"));
     EXPECT_EQ(control<QComboBox>(window, "cbbFileType")->currentText(), QStringLiteral(".txt"));
-    EXPECT_EQ(control<QComboBox>(window, "cbbFileType")->count(), 2);
+    // ".txt", ".rtf" and ".epub" (MergeBook_test.cpp checks the order).
+    EXPECT_EQ(control<QComboBox>(window, "cbbFileType")->count(), 3);
 }
 
 struct InterlockRow {

@@ -1,0 +1,48 @@
+#include "merge/book/ChapterHeading.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HeadingCase {
+    const char16_t *line;
+    bool heading;
+};
+
+class ChapterHeading : public ::testing::TestWithParam<HeadingCase> {};
+
+} // namespace
+
+TEST_P(ChapterHeading, toldFromTheLine)
+{
+    const QString line = QString::fromUtf16(GetParam().line);
+    EXPECT_EQ(isChapterHeading(line), GetParam().heading) << line.toStdString();
+    // The quick look at the bytes never refuses a heading.
+    if (GetParam().heading) {
+        EXPECT_TRUE(mayBeChapterHeading(line.toUtf8())) << line.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ChapterHeading,
+    ::testing::Values(HeadingCase{u"第十二章 风雪", true}, HeadingCase{u"第12回", true},
+                      HeadingCase{u"第１２回　夜奔", true}, HeadingCase{u"卷三", true},
+                      HeadingCase{u"卷三 江湖", true}, HeadingCase{u"Chapter 12", true},
+                      HeadingCase{u"CHAPTER XII: The Storm", true}, HeadingCase{u"序章", true},
+                      HeadingCase{u"番外一", true}, HeadingCase{u"番外 2 归来", true},
+                      HeadingCase{u"　　第一百零一章风雪山神庙  ", true},
+                      HeadingCase{u"第二〇二三集", true}, HeadingCase{u"楔子", true},
+                      HeadingCase{u"Prologue", true}, HeadingCase{u"尾声", true},
+                      // Sentences that begin like a heading.
+                      HeadingCase{u"第一章的结尾我们已经知道了。", false},
+                      HeadingCase{u"第一次见面时他说", false}, HeadingCase{u"序幕拉开了", false},
+                      HeadingCase{u"Chapters are short", false},
+                      HeadingCase{u"Part of the problem", false}, HeadingCase{u"第十二章", true},
+                      HeadingCase{u"第十二章 他走了很远很远的路才终于来到了这座被大雪覆盖"
+                                  u"的山神庙前面然后停下来看了看四周",
+                                  false},
+                      HeadingCase{u"", false}, HeadingCase{u"　　", false},
+                      HeadingCase{u"第章", false}, HeadingCase{u"卷", false},
+                      HeadingCase{u"卷起袖子", false}));

@@ -1,0 +1,78 @@
+#include "MergeButtonTest.h"
+
+#include "support/EpubReading.h"
+#include "words/MergeWords.h"
+
+#include <QComboBox>
+
+namespace {
+
+class MergeBook : public MergeButton {
+protected:
+    // Picks ".epub" as a user does, with the keys.
+    void chooseEpub()
+    {
+        QComboBox *type = control<QComboBox>("cbbFileType");
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_End);
+        ASSERT_EQ(type->currentText(), QStringLiteral(".epub"));
+    }
+};
+
+TEST_F(MergeBook, theExtensionBoxOffersEpubAfterTxtAndRtfAndStartsAtTxt)
+{
+    QComboBox *type = control<QComboBox>("cbbFileType");
+    QStringList items;
+    for (int i = 0; i < type->count(); ++i)
+        items.append(type->itemText(i));
+    EXPECT_EQ(items, QStringList({QStringLiteral(".txt"), QStringLiteral(".rtf"),
+                                  QStringLiteral(".epub")}));
+    EXPECT_EQ(type->currentText(), QStringLiteral(".txt"));
+}
+
+TEST_F(MergeBook, duplicateRemovalIsRefusedForABookWithTheFocusOnIt)
+{
+    writeFile(QStringLiteral("a.txt"), "a\n");
+    writeFile(QStringLiteral("b.txt"), "b\n");
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    click(control<QCheckBox>("chkDeleteRepeat"));
+    chooseEpub();
+    pressMerge();
+
+    EXPECT_EQ(status(), QStringLiteral("提示: 合并为电子书时不能清除重复行，请取消“清除重复内容/"
+                                       "清除重复行”！"));
+    EXPECT_EQ(window->focusWidget(), control("chkDeleteRepeat"));
+    EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+}
+
+TEST_F(MergeBook, mergesToABookTitledByTheOutputNameWithTheNameLinesAsHeadings)
+{
+    writeFile(QStringLiteral("第一卷.txt"), "　　开头。\r\n第一章 雪\r\n　　雪。\r\n");
+    writeFile(QStringLiteral("第二卷.txt"), "完\r\n");
+    list({QStringLiteral("第一卷.txt"), QStringLiteral("第二卷.txt")});
+    click(control<QCheckBox>("chkAddFileName"));
+    click(control<QCheckBox>("chkAddBlankLine"));
+    // The encoding box says how the files are read; a book is UTF-8.
+    QComboBox *encoding = control<QComboBox>("chkEncode");
+    encoding->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(encoding, Qt::Key_Down);
+    ASSERT_EQ(encoding->currentText(), QStringLiteral("UTF-8"));
+    chooseEpub();
+    control<QLineEdit>("edtOutputName")->setText(QStringLiteral("雪山"));
+    pressMerge();
+
+    EXPECT_EQ(status(), mergeSucceededText());
+    EXPECT_TRUE(errors.isEmpty());
+    const QString book = folder + QStringLiteral("雪山.epub");
+    const QList<ZipEntry> entries = zipEntries(book);
+    EXPECT_TRUE(zipEntry(entries, "EPUB/package.opf").contains("<dc:title>雪山</dc:title>"));
+    EXPECT_EQ(
+        pageBody(zipEntry(entries, "EPUB/chapter1.xhtml")),
+        QStringList({QStringLiteral("<h1>第一卷</h1>"), QStringLiteral("<p>　　开头。</p>")}));
+    EXPECT_EQ(pageBody(zipEntry(entries, "EPUB/chapter3.xhtml")),
+              QStringList({QStringLiteral("<h1>第二卷</h1>"), QStringLiteral("<p>完</p>")}));
+    EXPECT_EQ(epubcheckProblems(book), QString());
+}
+
+} // namespace
