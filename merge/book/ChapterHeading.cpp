@@ -1,5 +1,6 @@
 #include "merge/book/ChapterHeading.h"
 
+#include "merge/files/ChapterNumber.h"
 #include "merge/files/ChineseNumerals.h"
 
 #include <QString>
