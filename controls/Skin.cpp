@@ -38,6 +38,10 @@ QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top righ
                        border: none; }
 QComboBox::down-arrow { image: url(:/arrow.png); width: 16px; height: 16px; }
 QComboBox:focus { border-color: #569de5; }
+/* The extension box keeps its narrow place; ".epub" needs its arrow slimmer. */
+QComboBox#cbbFileType { padding: 0px 0px 0px 1px; }
+QComboBox#cbbFileType::drop-down { width: 9px; }
+QComboBox#cbbFileType::down-arrow { width: 9px; height: 9px; }
 QComboBox QAbstractItemView { background: #ffffff; border: 1px solid #646464;
                               selection-background-color: #3399ff; selection-color: #ffffff; }
 QPushButton { background: #e1e1e1; color: #000000; border: 1px solid #adadad; padding: 2px 6px; }

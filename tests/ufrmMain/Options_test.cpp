@@ -1,6 +1,7 @@
 #include "ufrmMain/TfrmMain.h"
 
 #include "OwnSettings.h"
+#include "controls/Skin.h"
 #include "controls/StringGrid.h"
 #include "support/Files.h"
 #include "support/QtPrinters.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -282,6 +285,26 @@ TEST_F(Options, nameAndExtensionStartWithTheirDesignValues)
     EXPECT_EQ(control<QComboBox>(window, "cbbFileType")->currentText(), QStringLiteral(".txt"));
     // ".txt", ".rtf" and ".epub" (MergeBook_test.cpp checks the order).
     EXPECT_EQ(control<QComboBox>(window, "cbbFileType")->count(), 3);
+}
+
+// The extension box keeps its narrow place in the window; every extension,
+// ".epub" the widest, is still read whole beside its arrow.
+TEST_F(Options, everyExtensionFitsItsBox)
+{
+    TfrmMain window(settings.store());
+    Skin::apply(&window);
+    window.show();
+    auto *box = control<QComboBox>(window, "cbbFileType");
+    for (int i = 0; i < box->count(); ++i) {
+        box->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->currentText();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width())
+            << box->currentText().toStdString();
+    }
 }
 
 struct InterlockRow {
