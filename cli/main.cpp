@@ -18,6 +18,7 @@
 #include "words/MergeWords.h"
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include <algorithm>
 
@@ -151,8 +152,20 @@ int main(int argc, char **argv)
                           .arg(displayName(path), found.codec->displayName(),
                                found.confident ? QString() : QStringLiteral(" (not recognised)")));
         });
+    // Each file once, though a run that writes again reads the files twice.
+    QMap<QString, std::pair<qsizetype, QString>> notText;
+    QStringList notTextOrder;
+    run.setNotTextReport([&](const QString &path, qsizetype bytes, const Codec &codec) {
+        if (!notText.contains(path))
+            notTextOrder.append(path);
+        notText.insert(path, {bytes, codec.displayName()});
+    });
     const MergeResult result = run.run(command.files);
     bar.finish();
+    for (const QString &path : std::as_const(notTextOrder)) {
+        const auto &[bytes, encoding] = notText[path];
+        printText(stderr, notTextBytesText(displayName(path), bytes, encoding) + u'\n');
+    }
     if (result.outcome == RunOutcome::Stopped) {
         printText(stderr, (settings.toStandardOutput ? mergeStoppedOnStandardOutputText()
                                                      : mergeStoppedText())

@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -36,6 +38,35 @@ namespace {
 
 // The progress bar's range: fine enough for a wide window.
 constexpr int kProgressSteps = 10000;
+
+// The files with bytes that are not text, as many of their names as fit on
+// label after before, the others as "…"; the first always, shortened to the
+// room left.
+QString fittingNotTextFiles(const QLabel &label, const QString &before,
+                            const QList<std::pair<QString, QString>> &files)
+{
+    QStringList names;
+    for (const auto &[name, line] : files)
+        names.append(name);
+    const QFontMetrics metrics(label.font());
+    const int room = label.contentsRect().width();
+    bool more = false;
+    QString text = notTextFilesText(names, more);
+    while (names.size() > 1 && metrics.horizontalAdvance(before + text) > room) {
+        names.removeLast();
+        more = true;
+        text = notTextFilesText(names, more);
+    }
+    const int over = metrics.horizontalAdvance(before + text) - room;
+    if (over > 0 && !names.isEmpty()) {
+        const int nameRoom = metrics.horizontalAdvance(names.first()) - over;
+        names.first() = metrics.elidedText(names.first(), Qt::ElideMiddle, std::max(nameRoom, 0));
+        if (names.first().isEmpty())
+            names.clear();
+        text = notTextFilesText(names, more || names.isEmpty());
+    }
+    return text;
+}
 
 // The options as the window's controls hold them when the run asks, so a
 // change made while the run lets the window work applies from then on.
@@ -179,6 +210,16 @@ void TfrmMain::MergeFiles()
             undetected.append(file);
     });
 
+    // Path to its name and its tooltip line, in the order first read.
+    QStringList notTextPaths;
+    QHash<QString, std::pair<QString, QString>> notText;
+    run.setNotTextReport([&](const QString &path, qsizetype bytes, const Codec &codec) {
+        if (!notText.contains(path))
+            notTextPaths.append(path);
+        const QString name = QFileInfo(path).fileName();
+        notText.insert(path, {name, notTextFileLine(name, bytes, codec.displayName())});
+    });
+
     // Esc anywhere in the window stops the run, as the button does.
     QShortcut escape(QKeySequence(Qt::Key_Escape), this);
     escape.setContext(Qt::WindowShortcut);
@@ -202,9 +243,15 @@ void TfrmMain::MergeFiles()
     switch (result.outcome) {
     case RunOutcome::Done: {
         const QStringList missing = passedOver(listed);
-        lblMsg->setText(mergeSucceededText() + undetectedEncodingsText(undetected)
-                        + missingFilesText(missing.size()));
+        const QString before = mergeSucceededText() + undetectedEncodingsText(undetected)
+                               + missingFilesText(missing.size());
+        QList<std::pair<QString, QString>> notTextFiles;
+        for (const QString &path : std::as_const(notTextPaths))
+            notTextFiles.append(notText.value(path));
+        lblMsg->setText(before + fittingNotTextFiles(*lblMsg, before, notTextFiles));
         QStringList tips;
+        if (!notTextFiles.isEmpty())
+            tips.append(notTextFilesTip(notTextFiles));
         if (!missing.isEmpty())
             tips.append(missingFilesTip(missing));
         if (!detected.isEmpty())

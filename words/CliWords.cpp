@@ -42,3 +42,8 @@ QString relativeNameRefusedText(const QString &name, int error)
                                     : QStringLiteral("the current folder cannot be found (%1)")
                                           .arg(systemErrorText(error)));
 }
+
+QString notTextBytesText(const QString &path, qsizetype bytes, const QString &encoding)
+{
+    return QStringLiteral("%1: %2 bytes are not valid %3").arg(path).arg(bytes).arg(encoding);
+}

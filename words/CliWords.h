@@ -23,3 +23,7 @@ QString passedOverText(const QString &path, PassedOver why);
 // "txtmerge-cli: cannot use the relative name '<name>': <why>", when the
 // current folder cannot be found; error is getcwd's errno.
 QString relativeNameRefusedText(const QString &name, int error);
+
+// "<path>: N bytes are not valid UTF-8" (or the encoding's name), for each
+// merged file that held bytes that are not text in the encoding it was read in.
+QString notTextBytesText(const QString &path, qsizetype bytes, const QString &encoding);

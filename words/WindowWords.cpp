@@ -100,3 +100,26 @@ QString missingFilesTip(const QStringList &paths)
 {
     return (QStringList{QStringLiteral("不存在而跳过的文件：")} + paths).join(u'\n');
 }
+
+QString notTextFilesText(const QStringList &names, bool more)
+{
+    if (names.isEmpty() && !more)
+        return {};
+    QString list = names.join(QStringLiteral("、"));
+    if (more)
+        list += names.isEmpty() ? QStringLiteral("…") : QStringLiteral("、…");
+    return QStringLiteral("含无效字节：%1。").arg(list);
+}
+
+QString notTextFilesTip(const QList<std::pair<QString, QString>> &files)
+{
+    QStringList lines{QStringLiteral("含无效字节的文件：")};
+    for (const auto &[name, line] : files)
+        lines.append(line);
+    return lines.join(u'\n');
+}
+
+QString notTextFileLine(const QString &name, qsizetype bytes, const QString &encoding)
+{
+    return QStringLiteral("%1: %2 bytes are not valid %3").arg(name).arg(bytes).arg(encoding);
+}

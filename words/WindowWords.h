@@ -58,3 +58,14 @@ QString missingFilesTip(const QStringList &paths);
 // An encoding in that tooltip that a file was read in because its own could
 // not be told.
 QString guessedEncodingName(const QString &encoding);
+
+// Appended to the status line after a run that read files holding bytes that
+// are not text in the encoding they were read in: their names, and "…" when
+// more did not fit (more); empty when there are none.
+QString notTextFilesText(const QStringList &names, bool more);
+
+// The status line's tooltip for them: one line per file, how many bytes.
+QString notTextFilesTip(const QList<std::pair<QString, QString>> &files);
+
+// A line of that tooltip: "<name>: N bytes are not valid <encoding>".
+QString notTextFileLine(const QString &name, qsizetype bytes, const QString &encoding);

@@ -103,7 +103,8 @@ bool readsInPieces(const Codec &codec)
 }
 
 bool readTextInPieces(const QString &path, const Codec &codec, std::size_t pieceBytes,
-                      qint64 &bytesRead, const std::function<bool(QStringView)> &take)
+                      qint64 &bytesRead, const std::function<bool(QStringView)> &take,
+                      qsizetype *invalidBytes)
 {
     const OpenFile file(path);
     const auto piece = qsizetype(std::max<std::size_t>(pieceBytes, 64));
@@ -123,7 +124,10 @@ bool readTextInPieces(const QString &path, const Codec &codec, std::size_t piece
         const qsizetype cut = got == 0 ? bytes.size() : cutAfterBreak(bytes, wide, bigEndian);
         if (cut > 0) {
             const QByteArrayView done = QByteArrayView(bytes).first(cut);
-            const QString text = wide ? decodeUtf16(done, bigEndian) : decodeUtf8(done);
+            qsizetype invalid = 0;
+            const QString text = wide ? decodeUtf16(done, bigEndian) : decodeUtf8(done, &invalid);
+            if (invalidBytes)
+                *invalidBytes += invalid;
             const qsizetype nul = text.indexOf(QChar(0));
             if (!take(nul < 0 ? QStringView(text) : QStringView(text).first(nul)))
                 return false;

@@ -21,6 +21,8 @@ bool readsInPieces(const Codec &codec);
 // no ill-formed UTF-8 subpart can reach across, so each becomes U+FFFD as
 // when the file is read whole. A line longer than a piece makes its piece
 // longer. take returns false to end early; this then returns false. Adds the
-// bytes read to bytesRead. Throws EFOpenError as readFileBytes does.
+// bytes read to bytesRead, and the UTF-8 bytes that were not text to
+// invalidBytes when given. Throws EFOpenError as readFileBytes does.
 bool readTextInPieces(const QString &path, const Codec &codec, std::size_t pieceBytes,
-                      qint64 &bytesRead, const std::function<bool(QStringView)> &take);
+                      qint64 &bytesRead, const std::function<bool(QStringView)> &take,
+                      qsizetype *invalidBytes = nullptr);

@@ -75,7 +75,9 @@ bool FileTurn::readsInPieces()
 QString FileTurn::text()
 {
     const Codec &input = codec();
-    QString text = input.decodeFile(bytes(), m_path);
+    qsizetype invalid = 0;
+    QString text = input.decodeFile(bytes(), m_path, &invalid);
+    m_invalidBytes += invalid;
     // The file's bytes go as soon as they are decoded.
     m_bytes = QByteArray();
     m_haveBytes = false;
@@ -85,7 +87,7 @@ QString FileTurn::text()
 bool FileTurn::textInPieces(std::size_t pieceBytes, const std::function<bool(QStringView)> &take)
 {
     qint64 read = 0;
-    const bool whole = readTextInPieces(m_path, codec(), pieceBytes, read, take);
+    const bool whole = readTextInPieces(m_path, codec(), pieceBytes, read, take, &m_invalidBytes);
     m_watch.advance(std::size_t(read));
     m_counted = true;
     return whole;

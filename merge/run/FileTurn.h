@@ -62,6 +62,11 @@ public:
     // The codec the file was read in, for the run to report; none until it
     // was asked for.
     const DetectedEncoding &used() const { return m_used; }
+    // Bytes of the file that were not text in the codec it was read in, as
+    // far as its text was read (UTF-8 only); the sink adds those it decoded
+    // itself.
+    qsizetype invalidBytes() const { return m_invalidBytes; }
+    void addInvalidBytes(qsizetype count) { m_invalidBytes += count; }
 
 private:
     const QString m_path;
@@ -72,4 +77,5 @@ private:
     bool m_haveBytes = false;
     bool m_counted = false;
     DetectedEncoding m_used;
+    qsizetype m_invalidBytes = 0;
 };

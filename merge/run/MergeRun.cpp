@@ -54,6 +54,12 @@ void MergeRun::setInputReport(std::function<void(const QString &, const Detected
     m_inputReport = std::move(report);
 }
 
+void MergeRun::setNotTextReport(
+    std::function<void(const QString &, qsizetype, const Codec &)> report)
+{
+    m_notTextReport = std::move(report);
+}
+
 MergeResult MergeRun::run(QList<FileRow> rows)
 {
     return guarded([&]() {
@@ -165,6 +171,8 @@ RunOutcome MergeRun::eachTurn(const QList<FileRow> &rows, TurnAnswers &answers, 
                     : take();
             if (turn.used().codec && m_inputReport)
                 m_inputReport(turn.path(), turn.used());
+            if (turn.invalidBytes() > 0 && turn.used().codec && m_notTextReport)
+                m_notTextReport(turn.path(), turn.invalidBytes(), *turn.used().codec);
             if (!taken)
                 return RunOutcome::Stopped;
             progress.bytesRead += qint64(watch.done());

@@ -61,6 +61,11 @@ public:
     // false only for a file whose encoding was to be detected and could not
     // be told, which was read in the output's.
     void setInputReport(std::function<void(const QString &path, const DetectedEncoding &)> report);
+    // Called, from the run's own thread, for each file read that held bytes
+    // that are not text in the codec it was read in (counted for UTF-8):
+    // how many. A run that reads the files again reports them again.
+    void setNotTextReport(
+        std::function<void(const QString &path, qsizetype bytes, const Codec &codec)> report);
 
     // The rows are the run's own copy: what the caller does to its list while
     // the run pumps events changes nothing. After Failed, which also went to
@@ -104,4 +109,5 @@ private:
     std::function<void(const QString &)> m_showError;
     qint64 m_totalBytes = 0; // the listed files' sizes at the start of a pass
     std::function<void(const QString &, const DetectedEncoding &)> m_inputReport;
+    std::function<void(const QString &, qsizetype, const Codec &)> m_notTextReport;
 };

@@ -37,7 +37,10 @@ bool StreamSink::take(FileTurn &turn)
     const Codec &input = turn.codec(m_output.codec().encoding() == Encoding::Utf8
                                         ? std::optional<bool>(file->shape != FileShape::Convert)
                                         : std::nullopt);
-    if (!m_output.append(*file, input))
+    qsizetype invalid = 0;
+    const bool whole = m_output.append(*file, input, &invalid);
+    turn.addInvalidBytes(invalid);
+    if (!whole)
         return false;
     if (const std::optional<QStringView> blank = turn.blankLine())
         m_output.appendLine(*blank);

@@ -160,21 +160,24 @@ FileReadAhead::File StreamedOutput::fileOf(const QString &path, const QByteArray
     return file;
 }
 
-bool StreamedOutput::append(const FileReadAhead::File &file, const Codec &input)
+bool StreamedOutput::append(const FileReadAhead::File &file, const Codec &input,
+                            qsizetype *invalidBytes)
 {
+    if (invalidBytes)
+        *invalidBytes = 0;
     // A failure of a codec's decoding names the file.
     return namingFileInEncodingErrors(file.path, [&]() {
         if (&input == &m_codec)
-            return appendPlanned(file);
+            return appendPlanned(file, invalidBytes);
         // Planned for the output's codec, the file may have come as its
         // fixed bytes or as a part to copy: it is read as it is.
         if (file.shape == FileShape::Written || file.source)
-            return appendConverted(readFileBytes(file.path), input);
-        return appendConverted(file.bytes, input);
+            return appendConverted(readFileBytes(file.path), input, invalidBytes);
+        return appendConverted(file.bytes, input, invalidBytes);
     });
 }
 
-bool StreamedOutput::appendPlanned(const FileReadAhead::File &file)
+bool StreamedOutput::appendPlanned(const FileReadAhead::File &file, qsizetype *invalidBytes)
 {
     for (qint64 done = 0; file.source && done < file.copyLength;) {
         const qint64 part = std::min<qint64>(file.copyLength - done, kStopCheckBytes);
@@ -202,7 +205,9 @@ bool StreamedOutput::appendPlanned(const FileReadAhead::File &file)
     case FileShape::Convert:
         break;
     }
-    return appendConverted(file.bytes, m_codec);
+    // Only a file that is not well-formed in the output's codec gets here,
+    // so a well-formed one is never counted.
+    return appendConverted(file.bytes, m_codec, invalidBytes);
 }
 
 bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
@@ -221,11 +226,12 @@ bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
     return true;
 }
 
-bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input)
+bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input,
+                                     qsizetype *invalidBytes)
 {
     // UTF-8 that is not well-formed has U+FFFD where it is not text.
     LineList lines;
-    splitIntoLines(input.decode(body(file, input)), lines);
+    splitIntoLines(input.decode(body(file, input), invalidBytes), lines);
     for (const QStringView line : lines) {
         if (stopRequested())
             return false;

@@ -64,7 +64,9 @@ public:
     // kept only its fixed bytes or a part to copy, decoded and encoded again.
     // Long runs of bytes are written straight from the file's, which are
     // kept (shared) until they are. False when a stop ended it part-way.
-    bool append(const FileReadAhead::File &file, const Codec &input);
+    // invalidBytes gets the bytes that were not text in input (UTF-8 only).
+    bool append(const FileReadAhead::File &file, const Codec &input,
+                qsizetype *invalidBytes = nullptr);
     // Replaces the target with the complete output.
     void commit();
 
@@ -79,9 +81,9 @@ private:
 
     bool stopRequested() const { return m_watch && m_watch->stopRequested(); }
     // A file planned for the output's codec.
-    bool appendPlanned(const FileReadAhead::File &file);
+    bool appendPlanned(const FileReadAhead::File &file, qsizetype *invalidBytes);
     // The lines of the file's bytes read with input, encoded again.
-    bool appendConverted(const QByteArray &file, const Codec &input);
+    bool appendConverted(const QByteArray &file, const Codec &input, qsizetype *invalidBytes);
     // Writes the bytes in pieces, asking for a stop between them; false
     // when a stop ended it part-way. Long pieces are written straight from
     // owner, which holds them.

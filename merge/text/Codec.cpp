@@ -209,13 +209,17 @@ QByteArrayView Codec::withoutMark(QByteArrayView fileBytes) const
                                                          : fileBytes;
 }
 
-QString Codec::decodeFile(QByteArrayView fileBytes, const QString &path) const
+QString Codec::decodeFile(QByteArrayView fileBytes, const QString &path,
+                          qsizetype *invalidBytes) const
 {
-    return namingFileInEncodingErrors(path, [&]() { return decode(withoutMark(fileBytes)); });
+    return namingFileInEncodingErrors(
+        path, [&]() { return decode(withoutMark(fileBytes), invalidBytes); });
 }
 
-QString Codec::decode(QByteArrayView bytes) const
+QString Codec::decode(QByteArrayView bytes, qsizetype *invalidBytes) const
 {
+    if (invalidBytes)
+        *invalidBytes = 0;
     return translateOutOfMemory([&]() {
         switch (m_kind) {
         case Kind::Utf16Le:
@@ -223,7 +227,7 @@ QString Codec::decode(QByteArrayView bytes) const
         case Kind::Utf16Be:
             return decodeUtf16(bytes, true);
         case Kind::Utf8:
-            return decodeUtf8(bytes);
+            return decodeUtf8(bytes, invalidBytes);
         case Kind::Icu:
             break;
         }

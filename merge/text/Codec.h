@@ -39,14 +39,17 @@ public:
     // pages give U+FFFD for bytes that do not decode; UTF-7 takes any ASCII
     // character outside a base64 run as itself. Bad input is no failure:
     // only ICU failing in itself throws (EEncodingError, naming no file).
-    QString decode(QByteArrayView bytes) const;
+    // invalidBytes, when given, gets the UTF-8 bytes that were not text (the
+    // code pages are not counted).
+    QString decode(QByteArrayView bytes, qsizetype *invalidBytes = nullptr) const;
 
     // A file's bytes without this codec's mark at their very start; only the
     // codec's own mark counts (EF BB BF read as ANSI stays text).
     QByteArrayView withoutMark(QByteArrayView fileBytes) const;
     // A whole file's text: the mark skipped, the rest decoded; a failure of
     // ICU names path. What every reader of a file calls.
-    QString decodeFile(QByteArrayView fileBytes, const QString &path) const;
+    QString decodeFile(QByteArrayView fileBytes, const QString &path,
+                       qsizetype *invalidBytes = nullptr) const;
 
     // Encodes text without a mark, however long. A character the code page
     // cannot hold becomes "?" (U+FFFD in UTF-8 for an unpaired surrogate);

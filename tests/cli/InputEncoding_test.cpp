@@ -50,7 +50,8 @@ TEST_F(InputEncoding, autoReadsEachFileInItsOwnEncodingAndVerboseNamesIt)
               encoded(65001, kFirst + kSecond + QStringLiteral("\x01\uFFFD\x02\r\n"), true));
     EXPECT_EQ(result.err, gbk + QStringLiteral(": GB18030\n") + utf16
                               + QStringLiteral(": UTF-16LE\n") + odd
-                              + QStringLiteral(": UTF-8 (not recognised)\n"));
+                              + QStringLiteral(": UTF-8 (not recognised)\n") + odd
+                              + QStringLiteral(": 1 bytes are not valid UTF-8\n"));
 }
 
 TEST_F(InputEncoding, aNamedEncodingReadsEveryFile)

@@ -113,6 +113,35 @@ TEST_P(MergeRunDetection, duplicateRemovalReadsEachFileInItsOwnEncodingToo)
     }
 }
 
+// The run says how many bytes of each file were not text, whichever way it
+// takes the text: written as read, gathered in a list, duplicates removed.
+TEST_P(MergeRunDetection, bytesThatAreNotTextAreCountedPerFile)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    const QList<FileRow> rows = {
+        writeFile(QStringLiteral("cut.txt"), encoded(65001, kFirst).chopped(3)),
+        writeFile(QStringLiteral("stray.txt"), "\xFF" + encoded(65001, kThird) + "\x80"),
+        writeFile(QStringLiteral("sound.txt"), encoded(65001, kSecond)),
+    };
+    for (const int way : {0, 1, 2}) {
+        m_settings.withoutDuplicates = way == 2;
+        QStringList counted;
+        LineList kept;
+        expectDone(merge(rows, way == 1 ? &kept : nullptr, [&counted](MergeRun &run) {
+            run.setNotTextReport(
+                [&counted](const QString &path, qsizetype bytes, const Codec &codec) {
+                    counted.append(QStringLiteral("%1 %2 %3")
+                                       .arg(QFileInfo(path).fileName())
+                                       .arg(bytes)
+                                       .arg(codec.displayName()));
+                });
+        }));
+        EXPECT_EQ(counted, (QStringList{QStringLiteral("cut.txt 2 UTF-8"),
+                                        QStringLiteral("stray.txt 2 UTF-8")}))
+            << way;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(MergeRun, MergeRunDetection, ::testing::Bool(), [](const auto &info) {
     return std::string(info.param ? "streamed" : "gathered");
 });

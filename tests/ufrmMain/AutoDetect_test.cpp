@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -120,11 +121,13 @@ TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
     merge(4);
 
     EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（"))) << qPrintable(status());
-    EXPECT_TRUE(status().endsWith(QStringLiteral("）！无法识别编码，已按 UTF-8 读取：odd.txt。")))
+    EXPECT_TRUE(status().contains(
+        QStringLiteral("）！无法识别编码，已按 UTF-8 读取：odd.txt。含无效字节：")))
         << qPrintable(status());
     // The tooltip says which encoding was guessed, not told.
     EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(),
               QStringLiteral(
+                  "含无效字节的文件：\nodd.txt: 2 bytes are not valid UTF-8\n\n"
                   "各文件读取所用的编码：\n1.txt：GB18030\nodd.txt：UTF-8（未能识别，按此读取）"));
 }
 
@@ -146,3 +149,52 @@ TEST_F(AutoDetect, isSavedAsItChangesAndComesBackTicked)
 }
 
 } // namespace
+
+// A cut last character and a stray byte come out as U+FFFD, and the status
+// line names their files after the success text, whichever way the run takes
+// the text; a well-formed file is not named.
+TEST_F(AutoDetect, filesWithBytesThatAreNotTextAreNamed)
+{
+    struct Way {
+        int encoding;
+        bool removeDuplicates;
+        bool detect;
+    };
+    const Way ways[] = {{4, false, false}, {4, true, false}, {4, false, true}};
+    list({{QStringLiteral("cut.txt"), encoded(65001, kChapter1).chopped(3)},
+          {QStringLiteral("stray.txt"), "\xFF" + encoded(65001, kChapter2)},
+          {QStringLiteral("sound.txt"), encoded(65001, kChapter3)}});
+    for (const Way &way : ways) {
+        control<QCheckBox>("chkDeleteRepeat")->setChecked(way.removeDuplicates);
+        control<QCheckBox>("chkAutoDetect")->setChecked(way.detect);
+        merge(way.encoding);
+
+        const QString where = QStringLiteral("encoding %1, duplicates %2, detect %3")
+                                  .arg(way.encoding)
+                                  .arg(way.removeDuplicates)
+                                  .arg(way.detect);
+        EXPECT_TRUE(status().startsWith(QStringLiteral("提示: 合并成功（"))) << qPrintable(where);
+        EXPECT_TRUE(status().contains(QStringLiteral("）！含无效字节：cut")))
+            << qPrintable(status() + u' ' + where);
+        EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().startsWith(
+            QStringLiteral("含无效字节的文件：\ncut.txt: 2 bytes are not valid UTF-8\n"
+                           "stray.txt: 1 bytes are not valid UTF-8")))
+            << qPrintable(control<QLabel>("lblMsg")->toolTip() + u' ' + where);
+    }
+}
+
+TEST_F(AutoDetect, namesThatDoNotFitTheStatusLineAreElided)
+{
+    const QString longName = QString(60, u'长') + QStringLiteral(".txt");
+    list({{QStringLiteral("cut.txt"), encoded(65001, kChapter1).chopped(3)},
+          {longName, encoded(65001, kChapter2).chopped(3)}});
+    merge(4);
+
+    EXPECT_TRUE(status().endsWith(QStringLiteral("…。"))) << qPrintable(status());
+    EXPECT_FALSE(status().contains(longName)) << qPrintable(status());
+    EXPECT_LE(QFontMetrics(control<QLabel>("lblMsg")->font()).horizontalAdvance(status()),
+              control<QLabel>("lblMsg")->contentsRect().width());
+    EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().contains(
+        longName + QStringLiteral(": 2 bytes are not valid UTF-8")))
+        << qPrintable(control<QLabel>("lblMsg")->toolTip());
+}
