@@ -30,13 +30,19 @@ bool StreamSink::take(FileTurn &turn)
     else if (!file)
         return true;
     else
-        turn.takenIn(file->size, file->source ? std::nullopt : std::optional(file->bytes));
+        // Fixed bytes are shaped for the output (cut at a NUL): telling the
+        // file's encoding reads its own instead.
+        turn.takenIn(file->size, file->source || file->shape == FileShape::Written
+                                     ? std::nullopt
+                                     : std::optional(file->bytes));
     if (const std::optional<QString> name = turn.nameLine())
         m_output.appendLine(*name);
-    // For UTF-8 the plan checked the whole file, as telling its encoding must.
-    const Codec &input = turn.codec(m_output.codec().encoding() == Encoding::Utf8
-                                        ? std::optional<bool>(file->shape != FileShape::Convert)
-                                        : std::nullopt);
+    // For UTF-8 the plan checked the whole file, as telling its encoding
+    // must, but for fixed bytes, which end at a NUL.
+    const bool checked =
+        m_output.codec().encoding() == Encoding::Utf8 && file->shape != FileShape::Written;
+    const Codec &input =
+        turn.codec(checked ? std::optional<bool>(file->shape != FileShape::Convert) : std::nullopt);
     qsizetype invalid = 0;
     const bool whole = m_output.append(*file, input, &invalid);
     turn.addInvalidBytes(invalid);

@@ -54,6 +54,23 @@ TEST_F(InputEncoding, autoReadsEachFileInItsOwnEncodingAndVerboseNamesIt)
                               + QStringLiteral(": 1 bytes are not valid UTF-8\n"));
 }
 
+TEST_F(InputEncoding, autoTellsAFileByItsOwnBytesWhateverTheOutputsEncoding)
+{
+    const QString english = QStringLiteral("Chapter one\r\nThe boy came home.\r\n");
+    const QString file = writeFile(QStringLiteral("1.txt"), encoded(1200, english));
+    const QString end = writeFile(QStringLiteral("2.txt"), "The end\r\n");
+    for (const auto &[name, codePage] :
+         {std::pair{QStringLiteral("utf-8"), 65001}, std::pair{QStringLiteral("ANSI"), 936}}) {
+        const CliResult result = runCli({QStringLiteral("--input-encoding"), QStringLiteral("AUTO"),
+                                         QStringLiteral("-e"), name, QStringLiteral("-o"),
+                                         path(QStringLiteral("all.txt")), file, end});
+        EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+                  encoded(codePage, english + QStringLiteral("The end\r\n"), codePage == 65001))
+            << qPrintable(name);
+    }
+}
+
 TEST_F(InputEncoding, aNamedEncodingReadsEveryFile)
 {
     const CliResult result =

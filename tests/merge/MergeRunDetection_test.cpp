@@ -113,6 +113,23 @@ TEST_P(MergeRunDetection, duplicateRemovalReadsEachFileInItsOwnEncodingToo)
     }
 }
 
+// Detection reads the file's own bytes whatever the output's encoding: an
+// English UTF-16LE file without a mark, whose zero bytes are its evidence.
+TEST_P(MergeRunDetection, aFileIsToldByItsOwnBytesWhateverTheOutputsEncoding)
+{
+    const QString english = QStringLiteral("Chapter one\r\nThe boy came home.\r\n");
+    m_settings.detectEncodings = true;
+    const QList<FileRow> rows = {writeFile(QStringLiteral("1.txt"), encoded(1200, english))};
+    for (const auto &[encoding, codePage] :
+         {std::pair{Encoding::Utf8, 65001}, std::pair{Encoding::Ansi, 936}}) {
+        m_settings.textEncoding = encoding;
+        expectDone(merge(rows));
+        EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+                  encoded(codePage, english, codePage == 65001))
+            << codePage;
+    }
+}
+
 // The run says how many bytes of each file were not text, whichever way it
 // takes the text: written as read, gathered in a list, duplicates removed.
 TEST_P(MergeRunDetection, bytesThatAreNotTextAreCountedPerFile)
