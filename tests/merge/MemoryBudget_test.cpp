@@ -1,4 +1,5 @@
 #include "merge/dedup/MemoryBudget.h"
+#include "support/AddressSpace.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 
@@ -105,7 +106,14 @@ TEST(MemoryBudgetTest, readsSizesAsSortDoes)
                       std::min(physicalMemory(), group.value_or(physicalMemory())) / 4);
         }
     }
-    // A limit on the address space is less memory to use.
+}
+
+// A limit on the address space is less memory to use.
+TEST(MemoryBudgetTest, aLimitOnTheAddressSpaceLowersTheDefaultBudget)
+{
+#ifdef TXTMERGE_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer's shadow memory leaves no room under such a limit";
+#endif
     EXPECT_EQ(inChild([] {
                   const rlimit limit{rlim_t(64) << 30, RLIM_INFINITY};
                   if (::setrlimit(RLIMIT_AS, &limit) != 0)
