@@ -9,6 +9,7 @@
 #include "merge/text/Codec.h"
 #include "merge/text/Encoding.h"
 #include "merge/text/LineList.h"
+#include "merge/text/Utf.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -60,9 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 lines.append(u"     ");
                 streamed.appendLine(u"     ");
             }
-            if (encoding == Encoding::Utf8)
-                FUZZ_CHECK(isWellFormedUtf8(content)
-                           == (codec.decode(content).size() > 0 || content.isEmpty()));
+            if (encoding == Encoding::Utf8) {
+                // Bytes that are not UTF-8 are replaced and counted, never
+                // the whole file dropped.
+                qsizetype invalid = 0;
+                FUZZ_CHECK(decodeUtf8(content, &invalid).isEmpty() == content.isEmpty());
+                FUZZ_CHECK(isWellFormedUtf8(content) == (invalid == 0));
+            }
         }
         streamed.commit();
     }
