@@ -13,6 +13,7 @@
 #include "merge/run/MergeSettings.h"
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
+#include "support/AddressSpace.h"
 #include "support/ChildProcess.h"
 #include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
@@ -36,14 +37,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TXTMERGE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TXTMERGE_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
