@@ -54,3 +54,21 @@ void InputFile::read(QByteArray &bytes, PhaseWatch *watch) const
 {
     readFileBytes(m_fd, m_size, m_path, bytes, watch);
 }
+
+qsizetype InputFile::readAt(qint64 offset, qsizetype size, QByteArray &bytes) const
+{
+    const qsizetype before = bytes.size();
+    bytes.resize(before + size);
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, bytes.data() + before, std::size_t(size), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            bytes.resize(before);
+            throw EFOpenError(m_path, error);
+        }
+        bytes.resize(before + got);
+        return got;
+    }
+}

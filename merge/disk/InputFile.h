@@ -31,6 +31,10 @@ public:
     void unmap();
     // All its bytes into bytes, as readFileBytes, counting them in watch.
     void read(QByteArray &bytes, PhaseWatch *watch = nullptr) const;
+    // Appends up to size bytes read at offset to bytes; returns how many (0 at
+    // the end). A file being read a piece at a time is never held whole.
+    // Throws EFOpenError(path, errno) when reading fails.
+    qsizetype readAt(qint64 offset, qsizetype size, QByteArray &bytes) const;
 
 private:
     QString m_path;

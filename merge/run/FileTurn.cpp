@@ -69,7 +69,7 @@ const Codec &FileTurn::codec(std::optional<bool> wellFormedUtf8)
 
 bool FileTurn::readsInPieces()
 {
-    return !m_answers.detect && ::readsInPieces(codec());
+    return !m_answers.detect;
 }
 
 QString FileTurn::text()

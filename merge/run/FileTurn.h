@@ -49,8 +49,8 @@ public:
     // output's, or, when the turn asks to detect it, the one its bytes show.
     // wellFormedUtf8, when the caller knows it, spares detection that check.
     const Codec &codec(std::optional<bool> wellFormedUtf8 = std::nullopt);
-    // Whether textInPieces can give the text: not for a codec read whole,
-    // nor when the encoding is told from all of the bytes.
+    // Whether textInPieces can give the text: not when the encoding is told
+    // from all of the bytes.
     bool readsInPieces();
     // The text of bytes() decoded whole; the bytes go then.
     QString text();

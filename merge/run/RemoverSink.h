@@ -8,8 +8,8 @@
 // The turns' lines handed to duplicate removal as they are read, reading
 // itself within the memory budget: a file up to a sixteenth of the budget is
 // read whole, its bytes and then its text (three times its size at most); a
-// bigger one, where its codec allows, in pieces of whole lines that take no
-// more. The remover gets the rest of the budget.
+// bigger one in pieces of whole lines that take no more. The remover gets the
+// rest of the budget.
 class RemoverSink : public TurnSink {
 public:
     RemoverSink(const Collation &collation, qint64 budget, const QString &spillFolder,

@@ -82,7 +82,7 @@ QByteArrayView TextDecoder::decodeWhole(QByteArrayView bytes, QString &text)
     return bytes.sliced(cut);
 }
 
-bool TextDecoder::finish(QString &text)
+bool TextDecoder::finish(QString &text, qsizetype *invalidBytes)
 {
     if (m_converter)
         m_converter->decode(QByteArrayView(), text, true);
@@ -94,6 +94,8 @@ bool TextDecoder::finish(QString &text)
         m_invalidBytes += invalid;
     }
     const bool wellFormed = m_invalidBytes == 0;
+    if (invalidBytes)
+        *invalidBytes += m_invalidBytes;
     m_pending.clear();
     m_invalidBytes = 0;
     return wellFormed;

@@ -28,9 +28,10 @@ public:
     void decode(QByteArrayView bytes, QString &text);
     // After the last piece: appends what was left open (U+FFFD for a cut
     // sequence of a code page; an odd UTF-16 byte is dropped) and returns
-    // whether the whole text was well-formed UTF-8 (true for other codecs).
-    // The decoder is then fresh.
-    bool finish(QString &text);
+    // whether the whole text was well-formed UTF-8 (true for other codecs),
+    // adding the UTF-8 bytes it replaced to invalidBytes when given. The
+    // decoder is then fresh.
+    bool finish(QString &text, qsizetype *invalidBytes = nullptr);
     // False once UTF-8 was seen not to be well-formed.
     bool wellFormed() const { return m_invalidBytes == 0; }
     // The UTF-8 bytes replaced by U+FFFD so far.

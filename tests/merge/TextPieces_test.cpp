@@ -1,5 +1,6 @@
 #include "merge/base/Exceptions.h"
 #include "merge/dedup/TextPieces.h"
+#include "merge/disk/FileReading.h"
 #include "merge/text/Codec.h"
 #include "merge/text/LineList.h"
 #include "support/LoadFromFile.h"
@@ -51,10 +52,8 @@ TEST_F(TextPiecesTest, piecesHoldTheLinesOfTheWholeFile)
 {
     ASSERT_TRUE(m_dir.isValid());
     const QString lines = manyLines();
-    for (const Encoding encoding :
-         {Encoding::Utf8, Encoding::Unicode, Encoding::UnicodeBigEndian}) {
-        const Codec &codec = Codec::forEncoding(encoding);
-        ASSERT_TRUE(readsInPieces(codec));
+    for (const int codePage : {65001, 1200, 1201, 65000, 20127, 936, 54936, 950, 932, 949, 1252}) {
+        const Codec &codec = Codec::forCodePage(codePage);
         const QByteArray body = codec.encode(lines);
         const QList<QByteArray> files{
             body,
@@ -71,18 +70,29 @@ TEST_F(TextPiecesTest, piecesHoldTheLinesOfTheWholeFile)
             const QString path = write(files[f]);
             LineList whole;
             LoadFromFile(whole, path, codec);
-            for (const std::size_t piece : {std::size_t(64), std::size_t(101), std::size_t(4096)}) {
-                SCOPED_TRACE(testing::Message()
-                             << int(encoding) << " file " << f << " piece " << piece);
+            qsizetype wholeInvalid = 0;
+            const bool nul =
+                codec.decodeFile(readFileBytes(path), path, &wholeInvalid).contains(QChar(0));
+            for (const std::size_t piece : {64, 65, 66, 67, 101, 4096}) {
+                SCOPED_TRACE(testing::Message() << codePage << " file " << f << " piece " << piece);
                 LineList pieces;
                 qint64 read = 0;
+                qsizetype invalid = 0;
                 int calls = 0;
-                EXPECT_TRUE(readTextInPieces(path, codec, piece, read, [&](QStringView text) {
-                    ++calls;
-                    splitIntoLines(text, pieces);
-                    return true;
-                }));
+                EXPECT_TRUE(readTextInPieces(
+                    path, codec, piece, read,
+                    [&](QStringView text) {
+                        ++calls;
+                        splitIntoLines(text, pieces);
+                        return true;
+                    },
+                    &invalid));
                 EXPECT_EQ(texts(pieces), texts(whole));
+                // Reading ends at a NUL.
+                if (!nul) {
+                    EXPECT_EQ(read, files[f].size());
+                    EXPECT_EQ(invalid, wholeInvalid);
+                }
                 if (f == 0 && piece == 64) {
                     EXPECT_GT(calls, 10);
                 }
@@ -105,7 +115,6 @@ TEST_F(TextPiecesTest, takeEndsTheReadingAndAMissingFileIsAnOpenError)
                  EFOpenError);
     EXPECT_THROW(readTextInPieces(m_dir.path(), codec, 64, read, [](QStringView) { return true; }),
                  EFOpenError);
-    EXPECT_FALSE(readsInPieces(Codec::forEncoding(Encoding::Utf7)));
 }
 
 } // namespace
