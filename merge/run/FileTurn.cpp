@@ -1,6 +1,8 @@
 #include "merge/run/FileTurn.h"
 
 #include "merge/dedup/TextPieces.h"
+#include "merge/disk/FileEncodingDetection.h"
+#include "merge/disk/InputFile.h"
 #include "merge/run/NameLine.h"
 #include "merge/text/Codec.h"
 
@@ -58,8 +60,10 @@ const Codec &FileTurn::codec(std::optional<bool> wellFormedUtf8)
     if (m_used.codec)
         return *m_used.codec;
     const Codec &output = Codec::forEncoding(m_answers.encoding);
-    if (m_answers.detect)
-        m_used = detectEncoding(bytes(), output, ansiCodePage(), wellFormedUtf8);
+    if (m_answers.detect && m_haveBytes)
+        m_used = detectEncoding(m_bytes, output, ansiCodePage(), wellFormedUtf8);
+    else if (m_answers.detect)
+        m_used = detectFileEncoding(InputFile(m_path), output, ansiCodePage(), wellFormedUtf8);
     else if (m_answers.readEncoding)
         m_used = {&Codec::forEncoding(*m_answers.readEncoding), true};
     else
@@ -67,16 +71,13 @@ const Codec &FileTurn::codec(std::optional<bool> wellFormedUtf8)
     return *m_used.codec;
 }
 
-bool FileTurn::readsInPieces()
-{
-    return !m_answers.detect;
-}
-
 QString FileTurn::text()
 {
+    // Read before the codec is told, so that telling it reads nothing again.
+    const QByteArray &fileBytes = bytes();
     const Codec &input = codec();
     qsizetype invalid = 0;
-    QString text = input.decodeFile(bytes(), m_path, &invalid);
+    QString text = input.decodeFile(fileBytes, m_path, &invalid);
     m_invalidBytes += invalid;
     // The file's bytes go as soon as they are decoded.
     m_bytes = QByteArray();

@@ -46,12 +46,10 @@ public:
     // them, without counting them again).
     void takenIn(qint64 size, std::optional<QByteArray> bytes);
     // The codec the file is read in: the one every file is read in, the
-    // output's, or, when the turn asks to detect it, the one its bytes show.
+    // output's, or, when the turn asks to detect it, the one its bytes show,
+    // read in pieces from the file unless bytes() holds them.
     // wellFormedUtf8, when the caller knows it, spares detection that check.
     const Codec &codec(std::optional<bool> wellFormedUtf8 = std::nullopt);
-    // Whether textInPieces can give the text: not when the encoding is told
-    // from all of the bytes.
-    bool readsInPieces();
     // The text of bytes() decoded whole; the bytes go then.
     QString text();
     // The text handed to take in pieces of whole lines of about pieceBytes

@@ -18,9 +18,9 @@ RemoverSink::RemoverSink(const Collation &collation, qint64 budget, const QStrin
 {
 }
 
-bool RemoverSink::inPieces(FileTurn &turn) const
+bool RemoverSink::inPieces(const FileTurn &turn) const
 {
-    return turn.size() > std::max(m_readWhole, 2 * qint64(m_pieceBytes)) && turn.readsInPieces();
+    return turn.size() > std::max(m_readWhole, 2 * qint64(m_pieceBytes));
 }
 
 bool RemoverSink::isLong(FileTurn &turn)

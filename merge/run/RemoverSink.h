@@ -23,7 +23,7 @@ public:
     DuplicateRemover &remover() { return m_remover; }
 
 private:
-    bool inPieces(FileTurn &turn) const;
+    bool inPieces(const FileTurn &turn) const;
 
     qint64 m_readWhole;
     std::size_t m_pieceBytes;

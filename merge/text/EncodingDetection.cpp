@@ -254,22 +254,135 @@ QByteArrayView withoutCutUtf8(QByteArrayView sample)
     return sample;
 }
 
+// The facts of the whole file that the steps ask for, each found when first
+// asked, in a pass over its pieces that stops as soon as it knows.
+class WholeFile {
+public:
+    WholeFile(DetectionBytes &bytes, qsizetype pieceBytes)
+        : m_bytes(bytes)
+        , m_piece(std::max<qsizetype>(pieceBytes, 64))
+    {
+    }
+
+    // Where the first byte beyond ASCII is; -1 for none.
+    qint64 firstNonAscii()
+    {
+        forEachPiece([this](QByteArrayView piece, qint64 offset, bool) -> qsizetype {
+            const qsizetype found = ::firstNonAscii(piece);
+            const QByteArrayView ascii = found < 0 ? piece : piece.first(found);
+            m_nulBeforeNonAscii = m_nulBeforeNonAscii || ascii.contains('\0');
+            if (found < 0)
+                return piece.size();
+            m_nonAscii = offset + found;
+            return -1;
+        });
+        return m_nonAscii;
+    }
+    // After firstNonAscii.
+    bool containsNul()
+    {
+        if (m_nulBeforeNonAscii || m_nonAscii < 0)
+            return m_nulBeforeNonAscii;
+        bool nul = false;
+        forEachPiece([&nul](QByteArrayView piece, qint64, bool) -> qsizetype {
+            nul = piece.contains('\0');
+            return nul ? -1 : piece.size();
+        });
+        return nul;
+    }
+    bool isWellFormedUtf8()
+    {
+        bool wellFormed = true;
+        forEachPiece([&wellFormed](QByteArrayView piece, qint64, bool atEnd) -> qsizetype {
+            const qsizetype whole = atEnd ? piece.size() : utf8CutAt(piece);
+            wellFormed = ::isWellFormedUtf8(piece.first(whole));
+            return wellFormed ? whole : -1;
+        });
+        return wellFormed;
+    }
+    Utf8Census utf8Census(qsizetype mostIllFormed)
+    {
+        Utf8Census census;
+        forEachPiece([&](QByteArrayView piece, qint64, bool atEnd) -> qsizetype {
+            if (atEnd) {
+                const Utf8Census last = ::utf8Census(piece, mostIllFormed - census.illFormed);
+                census.multiByte += last.multiByte;
+                census.threeOrFourBytes += last.threeOrFourBytes;
+                census.illFormed += last.illFormed;
+                census.cutAtEnd = last.cutAtEnd;
+                return -1;
+            }
+            const qsizetype taken = addToUtf8Census(census, piece, mostIllFormed);
+            return census.illFormed > mostIllFormed ? -1 : taken;
+        });
+        return census;
+    }
+    bool hasThreeByteCharacter()
+    {
+        bool found = false;
+        forEachPiece([&found](QByteArrayView piece, qint64, bool) -> qsizetype {
+            found = ::hasThreeByteCharacter(piece);
+            return found ? -1 : piece.size();
+        });
+        return found;
+    }
+
+private:
+    // Hands step the file's pieces in order, each with its offset and
+    // whether it is the last; step returns how many bytes it took (the next
+    // piece begins after them), or -1 once it knows enough.
+    template<class Step> void forEachPiece(Step step)
+    {
+        for (qint64 offset = 0;;) {
+            const QByteArrayView piece = m_bytes.at(offset, m_piece);
+            const bool atEnd = piece.size() < m_piece;
+            const qsizetype taken = step(piece, offset, atEnd);
+            if (taken < 0 || atEnd)
+                return;
+            offset += taken;
+        }
+    }
+
+    DetectionBytes &m_bytes;
+    const qsizetype m_piece;
+    qint64 m_nonAscii = -1;
+    bool m_nulBeforeNonAscii = false;
+};
+
+// The bytes of a file in memory, handed over without copying them.
+class BytesInMemory : public DetectionBytes {
+public:
+    explicit BytesInMemory(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    QByteArrayView at(qint64 offset, qsizetype size) override
+    {
+        if (offset >= m_bytes.size())
+            return {};
+        return m_bytes.sliced(qsizetype(offset), std::min<qint64>(size, m_bytes.size() - offset));
+    }
+
+private:
+    QByteArrayView m_bytes;
+};
+
 enum class Utf8Fit { No, WellFormed, ButForAFewBytes };
 
 // Whether the whole file is UTF-8: well-formed, as the caller knows it or as
 // the sample shows at once for most files that are not; or well-formed but
 // for a character cut at its end or a few stray bytes among many
 // well-formed characters beyond ASCII.
-Utf8Fit utf8Fit(QByteArrayView bytes, QByteArrayView sample, std::optional<bool> known)
+Utf8Fit utf8Fit(WholeFile &file, QByteArrayView sample, std::optional<bool> known)
 {
     if (known == true)
         return Utf8Fit::WellFormed;
     // Text in another encoding shows itself within its first characters.
     if (utf8Census(sample, kFewIllFormed).illFormed > kFewIllFormed)
         return Utf8Fit::No;
-    if (!known && isWellFormedUtf8(bytes))
+    if (!known && file.isWellFormedUtf8())
         return Utf8Fit::WellFormed;
-    const Utf8Census census = utf8Census(bytes, kFewIllFormed);
+    const Utf8Census census = file.utf8Census(kFewIllFormed);
     if (census.illFormed == 0)
         return census.cutAtEnd ? Utf8Fit::ButForAFewBytes : Utf8Fit::WellFormed;
     if (census.illFormed > kFewIllFormed
@@ -362,34 +475,45 @@ DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Cod
 DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &outputCodec, int localeCodePage,
                                 std::optional<bool> wellFormedUtf8)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // One piece: the passes look at the bytes where they lie.
+    BytesInMemory inMemory(bytes);
+    return detectEncoding(inMemory, bytes.size() + 1, outputCodec, localeCodePage, wellFormedUtf8);
+}
+
+DetectedEncoding detectEncoding(DetectionBytes &bytes, qsizetype pieceBytes,
+                                const Codec &outputCodec, int localeCodePage,
+                                std::optional<bool> wellFormedUtf8)
+{
+    const QByteArray head = bytes.at(0, 3).toByteArray();
+    if (head.startsWith("\xEF\xBB\xBF"))
         return sure(65001);
-    if (bytes.startsWith("\xFF\xFE"))
+    if (head.startsWith("\xFF\xFE"))
         return sure(1200);
-    if (bytes.startsWith("\xFE\xFF"))
+    if (head.startsWith("\xFE\xFF"))
         return sure(1201);
 
-    const qsizetype nonAscii = firstNonAscii(bytes);
+    WholeFile file(bytes, pieceBytes);
+    const qint64 nonAscii = file.firstNonAscii();
     // A long ASCII start (a banner, a licence) says nothing: the sample
     // begins shortly before the first byte beyond it, at an even offset
     // for UTF-16's sake. All before that byte is ASCII, so no character of
     // any code page is cut.
-    const qsizetype start =
-        nonAscii > kAsciiBeforeSample ? (nonAscii - kAsciiBeforeSample) & ~qsizetype(1) : 0;
-    const QByteArrayView sample =
-        bytes.sliced(start, std::min(bytes.size() - start, kDetectionSampleBytes));
-    const bool wholeFile = start + sample.size() == bytes.size();
+    const qint64 start =
+        nonAscii > kAsciiBeforeSample ? (nonAscii - kAsciiBeforeSample) & ~qint64(1) : 0;
+    const QByteArray sample = bytes.at(start, kDetectionSampleBytes).toByteArray();
+    const bool wholeFile =
+        sample.size() < kDetectionSampleBytes || bytes.at(start + sample.size(), 1).isEmpty();
     const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
     if (nonAscii < 0) {
-        if (!bytes.contains('\0'))
+        if (!file.containsNul())
             return {readsAsciiAsItself(outputCodec) ? &outputCodec
                                                     : &Codec::forEncoding(Encoding::Ascii),
                     true};
     } else if (!sample.contains('\0')) {
-        const Utf8Fit fit = utf8Fit(bytes, sample, wellFormedUtf8);
+        const Utf8Fit fit = utf8Fit(file, sample, wellFormedUtf8);
         if (fit == Utf8Fit::ButForAFewBytes)
             return sure(65001);
-        if (fit == Utf8Fit::WellFormed && !bytes.contains('\0')) {
+        if (fit == Utf8Fit::WellFormed && !file.containsNul()) {
             // Chinese takes three bytes a character in UTF-8. A short file
             // of only two-byte characters (accented letters, or a few GBK
             // characters that happen to look like them) may be either:
@@ -397,7 +521,7 @@ DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &outputCodec, 
             // several scripts, or marks and symbols, are not UTF-8, and a
             // script's letters alone may be either: the output's codec decides, where it
             // names one of the two.
-            if (hasThreeByteCharacter(bytes) || !localeMultiByte || looksWestern(sample, true)
+            if (file.hasThreeByteCharacter() || !localeMultiByte || looksWestern(sample, true)
                 || !multiByteCodePage(withoutCutUtf8(sample), localeCodePage, wholeFile,
                                       GbkShape::Fit::Common, true))
                 return sure(65001);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -35,6 +36,24 @@ struct DetectedEncoding {
 // at kDetectionSampleBytes from shortly before its first byte beyond ASCII.
 // A pure function of its arguments: the environment is not read.
 DetectedEncoding detectEncoding(QByteArrayView bytes, const Codec &outputCodec, int localeCodePage,
+                                std::optional<bool> wellFormedUtf8 = std::nullopt);
+
+// A file's bytes as detection reads them, a piece at a time, so that telling
+// the encoding of a file never holds it whole: the sample, and passes over
+// the whole file for the facts only it shows (UTF-8 well-formed, a NUL).
+class DetectionBytes {
+public:
+    virtual ~DetectionBytes() = default;
+    // Up to size bytes from offset on, fewer only at the end; valid until the
+    // next call.
+    virtual QByteArrayView at(qint64 offset, qsizetype size) = 0;
+};
+
+// The same answer as detectEncoding gives for all of the bytes, reading them
+// in pieces of pieceBytes (at least 64): the passes over the whole file stop
+// as soon as they know.
+DetectedEncoding detectEncoding(DetectionBytes &bytes, qsizetype pieceBytes,
+                                const Codec &outputCodec, int localeCodePage,
                                 std::optional<bool> wellFormedUtf8 = std::nullopt);
 
 // Bytes the steps after the ASCII check look at, from the start of a file.

@@ -17,20 +17,6 @@ qsizetype utf8Length(char byte)
     return b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
 }
 
-// Where a UTF-8 sequence that the end of bytes cuts begins: at a lead byte
-// among the last three whose sequence is longer than what follows it; the
-// size of bytes when none is cut. (A sequence is at most four bytes, so a
-// lead further back is complete or wrong either way.)
-qsizetype utf8CutAt(QByteArrayView bytes)
-{
-    for (qsizetype j = bytes.size() - 1; j >= 0 && j >= bytes.size() - 3; --j) {
-        if ((std::uint8_t(bytes[j]) & 0xC0) == 0x80)
-            continue; // 10______ continues a sequence
-        return bytes.size() - j < utf8Length(bytes[j]) ? j : bytes.size();
-    }
-    return bytes.size();
-}
-
 bool isUtf16(const Codec &codec)
 {
     return codec.encoding() == Encoding::Unicode || codec.encoding() == Encoding::UnicodeBigEndian;

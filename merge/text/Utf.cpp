@@ -147,10 +147,14 @@ QString decodeUtf8(QByteArrayView bytes, qsizetype *invalidBytes)
     return text;
 }
 
-Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed)
+namespace {
+
+// The census of bytes added to census; with atEnd, a cut sequence at the end
+// is one, else counting stops before it. Returns the bytes counted.
+qsizetype countUtf8(Utf8Census &census, QByteArrayView bytes, qsizetype mostIllFormed, bool atEnd)
 {
-    Utf8Census census;
-    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const auto *const begin = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *s = begin;
     const uchar *const end = s + bytes.size();
     while (s < end) {
         const uchar lead = *s;
@@ -166,15 +170,48 @@ Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed)
             s += length;
             continue;
         }
-        if (s + subpart == end && subpart < length && lead >= 0xC2 && lead <= 0xF4) {
-            census.cutAtEnd = true;
-            break;
+        if (s + subpart == end && subpart < length) {
+            if (!atEnd)
+                break;
+            if (lead >= 0xC2 && lead <= 0xF4) {
+                census.cutAtEnd = true;
+                break;
+            }
         }
         if (++census.illFormed > mostIllFormed)
             break;
         s += subpart;
     }
+    return s - begin;
+}
+
+} // namespace
+
+qsizetype utf8CutAt(QByteArrayView bytes)
+{
+    // A sequence is at most four bytes, so a lead further back is complete
+    // or wrong either way.
+    for (qsizetype j = bytes.size() - 1; j >= 0 && j >= bytes.size() - 3; --j) {
+        const auto b = uchar(bytes[j]);
+        if ((b & 0xC0) == 0x80)
+            continue; // 10______ continues a sequence
+        // 110_____, 1110____ and 11110___ lead two, three and four bytes.
+        const qsizetype length = b >= 0xF8 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return bytes.size() - j < length ? j : bytes.size();
+    }
+    return bytes.size();
+}
+
+Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed)
+{
+    Utf8Census census;
+    countUtf8(census, bytes, mostIllFormed, true);
     return census;
+}
+
+qsizetype addToUtf8Census(Utf8Census &census, QByteArrayView bytes, qsizetype mostIllFormed)
+{
+    return countUtf8(census, bytes, mostIllFormed, false);
 }
 
 void appendUtf8(QStringView text, QByteArray &out, char16_t &pendingHigh)

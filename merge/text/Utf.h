@@ -25,6 +25,17 @@ struct Utf8Census {
     bool cutAtEnd = false;
 };
 Utf8Census utf8Census(QByteArrayView bytes, qsizetype mostIllFormed);
+// Adds to census what bytes, a piece of a longer text, show, and returns how
+// many of them it took: all but a sequence that the piece's end may cut,
+// which the next piece is to begin with (the census of the whole text is
+// that of its pieces so handed over, the last of them to utf8Census).
+qsizetype addToUtf8Census(Utf8Census &census, QByteArrayView bytes, qsizetype mostIllFormed);
+
+// Where a UTF-8 sequence that the end of bytes cuts begins: at a lead byte
+// among the last three whose sequence is longer than what follows it; the
+// size of bytes when none is cut. Everything before it is whole sequences
+// or bytes that no later byte can make whole.
+qsizetype utf8CutAt(QByteArrayView bytes);
 
 // Appends text as UTF-8. A high surrogate at the end of text is held in
 // pendingHigh for the next piece; an unpaired surrogate becomes U+FFFD.
