@@ -3,14 +3,13 @@
 #include "merge/base/OutOfMemory.h"
 #include "merge/disk/FileReading.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <system_error>
 
 namespace {
 
-// A file up to this size is read before it is asked for.
-constexpr qint64 kMostReadAhead = qint64(16) << 20;
 // A file from this size on is mapped instead of read when in place: below
 // it, reading costs less than making and dropping the mapping, and a write
 // of bytes at hand less than a copy by the kernel.
@@ -18,10 +17,11 @@ constexpr qint64 kLeastMapped = qint64(64) << 10;
 
 } // namespace
 
-FileReadAhead::FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace)
+FileReadAhead::FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace, qint64 mostWhole)
     : m_rows(std::move(rows))
     , m_plan(std::move(plan))
     , m_inPlace(inPlace)
+    , m_mostWhole(mostWhole)
 {
     try {
         m_reader = std::thread([this]() { readFiles(); });
@@ -100,6 +100,10 @@ FileReadAhead::File FileReadAhead::planned(const QString &path, const FileStamp 
 {
     m_reading.restart();
     auto input = std::make_shared<InputFile>(path);
+    // Not mapped either: a mapping read through counts in full in the
+    // process's memory.
+    if (input->size() > m_mostWhole)
+        return {path, {}, FileShape::Convert, input->size(), {}, 0, 0, stamp, true};
     QByteArrayView view;
     if (m_inPlace && input->size() >= kLeastMapped)
         view = input->map();
@@ -133,7 +137,8 @@ void FileReadAhead::readFiles()
         // Only to know whether to wait; read() looks again when it is the
         // file's turn, as a merge without read-ahead would.
         qint64 size = 0;
-        const bool big = isRegularFile(m_rows[index].path(), &size) && size > kMostReadAhead;
+        const bool big = isRegularFile(m_rows[index].path(), &size)
+                         && size > std::min(m_mostWhole, kMostReadAhead);
         {
             std::unique_lock lock(m_mutex);
             // One file ready at a time; a big one only once it is asked for,

@@ -36,6 +36,9 @@ public:
         qint64 copyStart = 0;
         qint64 copyLength = 0;
         FileStamp stamp = {}; // taken before the bytes were read
+        // Too big to be held: nothing was read, and its turn reads it a
+        // piece at a time (StreamedOutput::append).
+        bool inPieces = false;
     };
     // plan gets all bytes of a file and a buffer for the bytes it writes
     // (FileShape::Written), which no one else shares; it must be safe to
@@ -47,8 +50,14 @@ public:
     // reading.
     using Plan = std::function<FilePlan(QByteArrayView file, QByteArray &written)>;
     // The rows are shared, not copied, and each path is built when its file
-    // is read: a list of a million files is not held twice.
-    FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace = false);
+    // is read: a list of a million files is not held twice. A file bigger
+    // than mostWhole is neither read nor planned but left to be read in
+    // pieces, so that memory stays flat whatever a file's size.
+    FileReadAhead(QList<FileRow> rows, Plan plan, bool inPlace = false,
+                  qint64 mostWhole = kMostReadAhead);
+
+    // A file up to this size is read before it is asked for, and read whole.
+    static constexpr qint64 kMostReadAhead = qint64(16) << 20;
     ~FileReadAhead();
     FileReadAhead(const FileReadAhead &) = delete;
     FileReadAhead &operator=(const FileReadAhead &) = delete;
@@ -76,6 +85,7 @@ private:
     const QList<FileRow> m_rows;
     const Plan m_plan;
     const bool m_inPlace;
+    const qint64 m_mostWhole;
     std::deque<QByteArray> m_buffers; // where they stay when more are added
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -12,9 +12,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 class Codec;
 enum class UnitLayout;
 class CodePageIdentity;
+class InputFile;
 
 // The output of a merge without duplicate removal, written while the files
 // are read instead of after the last one, so that memory holds one input file
@@ -29,8 +32,10 @@ public:
     // Creates the temporary file beside the target and writes the codec's mark.
     // A file being appended when watch says stop is left half-written: the
     // caller then does not commit, and the target stays as it was.
+    // A file read in pieces (FileReadAhead::File::inPieces) is read
+    // pieceBytes at a time.
     StreamedOutput(const OutputTarget &target, const Codec &codec,
-                   const PhaseWatch *watch = nullptr);
+                   const PhaseWatch *watch = nullptr, qsizetype pieceBytes = kPieceBytes);
     ~StreamedOutput();
     StreamedOutput(const StreamedOutput &) = delete;
     StreamedOutput &operator=(const StreamedOutput &) = delete;
@@ -65,10 +70,17 @@ public:
     // Long runs of bytes are written straight from the file's, which are
     // kept (shared) until they are. False when a stop ended it part-way.
     // invalidBytes gets the bytes that were not text in input (UTF-8 only).
+    // A file in pieces is read here, a piece at a time, each counted in
+    // taken when given: copied while its bytes are the output's, else
+    // decoded as it comes (TextDecoder) and written line by line.
     bool append(const FileReadAhead::File &file, const Codec &input,
-                qsizetype *invalidBytes = nullptr);
+                qsizetype *invalidBytes = nullptr, PhaseWatch *taken = nullptr);
     // Replaces the target with the complete output.
     void commit();
+
+    // Bytes of a big file read at a time: a few such pieces, their text and
+    // their lines are all that a file takes in memory.
+    static constexpr qsizetype kPieceBytes = qsizetype(2) << 20;
 
 private:
     const Codec &m_codec;
@@ -78,12 +90,24 @@ private:
     WriteBehindFile m_file;
     TextEncoder m_encoder;
     QByteArray m_encoded;
+    const qsizetype m_pieceBytes;
 
     bool stopRequested() const { return m_watch && m_watch->stopRequested(); }
     // A file planned for the output's codec.
     bool appendPlanned(const FileReadAhead::File &file, qsizetype *invalidBytes);
     // The lines of the file's bytes read with input, encoded again.
     bool appendConverted(const QByteArray &file, const Codec &input, qsizetype *invalidBytes);
+    // The lines of text, encoded.
+    bool appendLines(QStringView text);
+    // A file too big to hold, read in pieces with input.
+    bool appendInPieces(const QString &path, const Codec &input, qsizetype *invalidBytes,
+                        PhaseWatch *taken);
+    // The whole lines at the start of the file's bytes from offset on, as
+    // long as they are the output's bytes, copied with their breaks made CR
+    // LF; false when a stop ended it. rest gets where the lines that must be
+    // converted begin, -1 when none are left.
+    bool copyWhileUnchanged(const std::shared_ptr<const InputFile> &file, PhaseWatch *taken,
+                            qint64 &rest);
     // Writes the bytes in pieces, asking for a stop between them; false
     // when a stop ended it part-way. Long pieces are written straight from
     // owner, which holds them.

@@ -1,6 +1,7 @@
 #include "MergeRunTest.h"
 
 #include "merge/text/LineList.h"
+#include "support/AddressSpace.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnvironment.h"
@@ -252,24 +253,19 @@ TEST_F(MergeRunTest, failedWriteLeavesTheOldOutputIntact)
 
 TEST_F(MergeRunTest, runningOutOfMemoryIsReportedAndKeepsTheOldOutput)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TXTMERGE_UNDER_ASAN)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
     writeFile(QStringLiteral("all.txt"), "old output\r\n");
-    const FileRow huge = writeFile(QStringLiteral("huge.txt"), QByteArray());
-    {
-        // Sparse: no disk space, but reading it needs 4 GiB of memory.
-        QFile file(path(QStringLiteral("huge.txt")));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(qint64(4) << 30));
-    }
+    // A file is read a piece at a time, but a line is held whole: one line
+    // longer than memory allows.
+    const FileRow huge = writeFile(QStringLiteral("huge.txt"), QByteArray(32 << 20, 'x'));
     const FileRow small = writeFile(QStringLiteral("a.txt"), "a");
     const QStringList before = folderEntries();
     for (const bool streamed : {false, true}) {
         m_settings.constantDuringRun = streamed;
         const ChildRun result = mergeInChild({small, huge}, [] {
-            const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            if (!limitAddressSpaceToMappedPlus(16 << 20))
                 ::_exit(3);
         });
         ASSERT_TRUE(result.exited);
