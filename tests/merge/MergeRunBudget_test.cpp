@@ -1,5 +1,10 @@
 #include "MergeRunTest.h"
+#include "merge/text/Codec.h"
+#include "support/AddressSpace.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +71,46 @@ TEST_F(MergeRunBudgetTest, removalClearedAfterRunsWereSpilledMergesTheFilesAsThe
     expectDone(merge(rows));
     EXPECT_EQ(readFile(QStringLiteral("all.txt")), "\xEF\xBB\xBF" + wordsFile(1) + wordsFile(2));
     EXPECT_TRUE(spillFolderEmpty());
+}
+
+// A file far bigger than the address space left, in a code page told from
+// its bytes, is merged and its duplicates removed a piece at a time: the
+// same bytes as without the limit.
+TEST_F(MergeRunBudgetTest, bigFileOfACodePageIsMergedWithinALimitOnMemory)
+{
+#ifdef TXTMERGE_UNDER_ASAN
+    GTEST_SKIP() << "the address sanitizer's shadow memory leaves no room under such a limit";
+#else
+    const LocaleScope locale("zh_CN.UTF-8");
+    const Codec &gbk = Codec::forCodePage(936);
+    QString block;
+    for (int i = 0; i < 1000; ++i)
+        block += QStringLiteral("第%1章 中文的一行，又一行\r\n").arg(i * 7 % 600);
+    const QByteArray bytes = gbk.encode(block).repeated(2600);
+    const QList<FileRow> rows{writeFile(QStringLiteral("big.txt"), bytes)};
+    m_settings.detectEncodings = true;
+    m_settings.constantDuringRun = true;
+    m_settings.memory = 16 << 20;
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal);
+        m_settings.withoutDuplicates = removal;
+        expectDone(merge(rows));
+        const QByteArray unlimited = readFile(QStringLiteral("all.txt"));
+        if (!removal) {
+            EXPECT_TRUE(unlimited
+                        == "\xEF\xBB\xBF"
+                               + Codec::forEncoding(Encoding::Utf8).encode(block).repeated(2600));
+        }
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("all.txt"))));
+        // Less room than the file takes, the budget and a few pieces besides.
+        const ChildRun run = mergeInChild(rows, []() {
+            if (!limitAddressSpaceToMappedPlus(48 << 20))
+                ::_exit(3);
+        });
+        EXPECT_TRUE(run.succeeded) << run.error.toStdString();
+        EXPECT_TRUE(readFile(QStringLiteral("all.txt")) == unlimited);
+    }
+#endif
 }
 
 } // namespace
