@@ -8,7 +8,6 @@
 #include "merge/text/Codec.h"
 #include "merge/text/CrLfLines.h"
 #include "merge/text/CrLfWriting.h"
-#include "merge/text/LineList.h"
 #include "merge/text/Utf8Validation.h"
 
 #include <algorithm>
@@ -23,6 +22,8 @@ constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
 // up to this size; a bigger one piece by piece as it is written, so that
 // memory never holds a big file twice.
 constexpr qsizetype kMostFixedAtOnce = qsizetype(64) << 20;
+// Converted lines go to the writer in batches of about this size.
+constexpr qsizetype kWriteBatchBytes = qsizetype(256) << 10;
 
 char16_t unitAt(QByteArrayView bytes, qsizetype i, UnitLayout layout)
 {
@@ -276,13 +277,57 @@ bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input,
 
 bool StreamedOutput::appendLines(QStringView text)
 {
-    LineList lines;
-    splitIntoLines(text, lines);
-    for (const QStringView line : lines) {
+    if (m_codec.encoding() == Encoding::Utf8 || layout(m_codec) != UnitLayout::Byte) {
+        // Encoded at once, then its breaks made CR LF, as for a file in the
+        // output's codec: its encoding gives bytes that decode back to the
+        // same text. A last line without a break gets one here, so that a
+        // high surrogate held at its end comes before it.
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        if (text.isEmpty())
+            return true;
+        m_encoded = QByteArray();
+        namingFileInEncodingErrors(m_path, [&]() {
+            m_encoder.encode(text, m_encoded);
+            if (text.back() != u'\n' && text.back() != u'\r')
+                m_encoder.encode(u"\r\n", m_encoded);
+        });
+        bool stopped = false;
+        forEachCrLfPiece(m_encoded, layout(m_codec), [&](QByteArrayView piece) {
+            if (!stopped)
+                stopped = !writePieces(m_encoded, piece);
+        });
+        m_encoded = QByteArray();
+        return !stopped;
+    }
+    // The lines of splitIntoLines, each encoded where it lies, and written a
+    // batch at a time: a write per short line costs more than the line.
+    const BreakFinder findBreak = breakFinder();
+    const char16_t *const chars = text.utf16();
+    m_encoded.resize(0);
+    for (qsizetype at = 0; at < text.size();) {
         if (stopRequested())
             return false;
-        appendLine(line);
+        const qsizetype end = findBreak(chars, at, text.size());
+        const bool nul = end < text.size() && chars[end] == u'\0';
+        // After a NUL nothing counts, so it ends a last line only when one began.
+        if (!nul || end > at) {
+            namingFileInEncodingErrors(m_path, [&]() {
+                m_encoder.encode(text.sliced(at, end - at), m_encoded);
+                m_encoder.encode(u"\r\n", m_encoded);
+            });
+        }
+        if (nul || end == text.size())
+            break;
+        at =
+            end + (chars[end] == u'\r' && end + 1 < text.size() && chars[end + 1] == u'\n' ? 2 : 1);
+        if (m_encoded.size() >= kWriteBatchBytes) {
+            m_file.write(m_encoded);
+            m_encoded.resize(0);
+        }
     }
+    m_file.write(m_encoded);
     return true;
 }
 
@@ -291,11 +336,13 @@ bool StreamedOutput::appendInPieces(const QString &path, const Codec &input,
 {
     const auto file = std::make_shared<const InputFile>(path);
     qint64 rest = 0;
-    // Bytes that are the output's own are copied: only UTF-8 and UTF-16 can
-    // be seen to be so a piece at a time.
-    const bool same = &input == &m_codec && m_codec.encoding() != Encoding::Ansi
-                      && m_codec.encoding() != Encoding::Ascii
-                      && m_codec.encoding() != Encoding::Utf7;
+    // Bytes that are the output's own are copied, as far as they are (as
+    // shapeOf tells for a whole file); UTF-7's are never seen to be so a
+    // piece at a time.
+    const bool gbkAlike = input.codePage() == 54936 && m_codec.codePage() == 936;
+    const bool same = (&input == &m_codec || gbkAlike) && m_codec.encoding() != Encoding::Utf7
+                      && (layout(m_codec) != UnitLayout::Byte
+                          || m_codec.encoding() == Encoding::Utf8 || m_identity);
     if (same && !copyWhileUnchanged(file, taken, rest))
         return false;
     if (rest < 0)
@@ -339,8 +386,13 @@ bool StreamedOutput::copyWhileUnchanged(const std::shared_ptr<const InputFile> &
             continue;
         }
         const QByteArrayView lines = QByteArrayView(bytes).first(whole);
-        // A line break ends any ill-formed part, so the rest converts alone.
-        if (utf8 && !isWellFormedUtf8(lines)) {
+        // A line break ends any ill-formed part, and a character of a code
+        // page is never cut by one (no trail byte is below 40), so the rest
+        // converts alone.
+        const bool unchanged = utf8                        ? isWellFormedUtf8(lines)
+                               : units == UnitLayout::Byte ? m_identity->roundTrips(lines)
+                                                           : true;
+        if (!unchanged) {
             rest = offset;
             return true;
         }

@@ -2,10 +2,13 @@
 // its bytes are the output's, decoded as it comes where they are not. Either
 // way the output is the whole file's, byte for byte, wherever the pieces cut
 // its characters, surrogate pairs, UTF-7 runs and CR LF pairs.
+#include "merge/disk/LineListFile.h"
 #include "merge/run/FileReadAhead.h"
 #include "merge/run/StreamedOutput.h"
 #include "merge/text/Codec.h"
+#include "merge/text/LineList.h"
 #include "support/Files.h"
+#include "support/LoadFromFile.h"
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
@@ -42,6 +45,8 @@ QList<QByteArray> filesIn(const Codec &codec)
         crLf + "\xFF\xFE\xC3" + body,
         body + "\xE4\xB8",
         codec.encode(QString(3000, u'x')) + crLf,
+        // In UTF-16LE a high surrogate alone before a CR, and at the end.
+        crLf + QByteArray("\x3D\xD8\x0D\x00", 4) + body + QByteArray("\x3D\xD8", 2),
     };
 }
 
@@ -50,10 +55,11 @@ struct Pair {
     int output;
 };
 
-// Every codec into UTF-8 and into itself, and UTF-8 into the others.
+// Every codec into UTF-8 and into itself, and UTF-8 into the others; GBK
+// read as GB18030, its superset, into GBK.
 std::vector<Pair> pairs()
 {
-    std::vector<Pair> all;
+    std::vector<Pair> all{{54936, 936}};
     for (const int codePage :
          {65001, 1200, 1201, 65000, 20127, 936, 54936, 950, 932, 949, 1252, 1251}) {
         all.push_back({codePage, 65001});
@@ -70,6 +76,7 @@ TEST(FilesInPieces, piecesOfEverySizeGiveTheWholeFilesOutput)
     const QString input = dir.filePath(QStringLiteral("in.txt"));
     const QString whole = dir.filePath(QStringLiteral("whole.txt"));
     const QString pieces = dir.filePath(QStringLiteral("pieces.txt"));
+    const QString listed = dir.filePath(QStringLiteral("listed.txt"));
     for (const Pair &pair : pairs()) {
         const Codec &in = Codec::forCodePage(pair.input);
         const Codec &out = Codec::forCodePage(pair.output);
@@ -79,11 +86,18 @@ TEST(FilesInPieces, piecesOfEverySizeGiveTheWholeFilesOutput)
             qsizetype wholeInvalid = 0;
             // New outputs each time: replacing one waits for the disk.
             QFile::remove(whole);
+            QFile::remove(listed);
             {
                 StreamedOutput output(whole, out);
                 ASSERT_TRUE(output.append(output.fileOf(input, files[f]), in, &wholeInvalid));
                 output.commit();
             }
+            // The list's way: every line read, then saved.
+            LineList lines;
+            LoadFromFile(lines, input, in);
+            ASSERT_TRUE(SaveToFile(lines, listed, out));
+            ASSERT_TRUE(readAll(whole) == readAll(listed))
+                << pair.input << " into " << pair.output << ", file " << f;
             for (const qsizetype piece : {64, 65, 66, 67, 100, 1000}) {
                 SCOPED_TRACE(testing::Message() << pair.input << " into " << pair.output
                                                 << ", file " << f << ", pieces of " << piece);
@@ -100,7 +114,7 @@ TEST(FilesInPieces, piecesOfEverySizeGiveTheWholeFilesOutput)
                 }
                 ASSERT_TRUE(readAll(pieces) == readAll(whole));
                 // Reading ends at a NUL.
-                if (f != 6) {
+                if (!in.decode(files[f]).contains(QChar(0))) {
                     EXPECT_EQ(invalid, wholeInvalid);
                 }
             }
