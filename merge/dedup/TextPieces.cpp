@@ -59,8 +59,8 @@ bool readTextInPieces(const InputFile &file, qint64 start, const Codec &codec,
             const qsizetype before = text.size();
             if (got > 0)
                 decoder.decode(bytes, text);
-            else
-                decoder.finish(text, invalidBytes);
+            else if (const qsizetype invalid = decoder.finish(text); invalidBytes)
+                *invalidBytes += invalid;
             const qsizetype nul = text.indexOf(QChar(0), before);
             const qsizetype cut = nul >= 0 ? nul : got == 0 ? text.size() : cutAfterBreak(text);
             if (cut > 0 && !take(QStringView(text).first(cut)))
