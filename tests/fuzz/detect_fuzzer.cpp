@@ -1,8 +1,8 @@
 // Telling a file's encoding from its bytes: never a crash or a hang, a mark
 // always decides, ASCII and well-formed UTF-8 are what they are, beyond them
 // only the sample counts, an answer it is not sure of is the box's, a file it
-// tells is told alike whatever the box (the output's codec), and the answer
-// reads the file.
+// tells is told alike whatever the box (the output's codec), and alike read
+// a piece at a time, and the answer reads the file.
 // The first byte picks the box's codec and the locale's code page.
 
 #include "FuzzSupport.h"
@@ -12,6 +12,7 @@
 #include "merge/text/Utf.h"
 #include "merge/text/Utf8Validation.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -27,6 +28,26 @@ bool hasNonAsciiOrNul(QByteArrayView bytes)
     }
     return false;
 }
+
+// The bytes handed out a piece at a time, as a file on disk hands them.
+class Pieces : public DetectionBytes {
+public:
+    explicit Pieces(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    QByteArrayView at(qint64 offset, qsizetype size) override
+    {
+        m_piece = m_bytes.sliced(std::min<qint64>(offset, m_bytes.size()))
+                      .first(std::min<qint64>(size, std::max<qint64>(m_bytes.size() - offset, 0)))
+                      .toByteArray();
+        return m_piece;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    QByteArray m_piece;
+};
 
 } // namespace
 
@@ -47,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const DetectedEncoding told =
         detectEncoding(bytes, box, localeCodePage, isWellFormedUtf8(bytes));
     FUZZ_CHECK(told.codec == found.codec && told.confident == found.confident);
+    // Read a piece at a time, cut anywhere, the bytes tell the same.
+    Pieces pieces(bytes);
+    const DetectedEncoding piecewise =
+        detectEncoding(pieces, 64 + (pick >> 6) * 3, box, localeCodePage);
+    FUZZ_CHECK(piecewise.codec == found.codec && piecewise.confident == found.confident);
 
     const int codePage = found.codec->codePage();
     if (bytes.startsWith("\xEF\xBB\xBF"))
