@@ -22,8 +22,8 @@
 // Reads the files of a merge in their order on a second thread, one file
 // ahead of the caller, and plans each there, so that reading and checking the
 // next file overlap writing the last one. A file too big to be held twice at
-// little cost is read only when asked for. Where no thread can be started,
-// each file is read when asked for.
+// little cost is not read here at all: its turn reads it a piece at a time.
+// Where no thread can be started, each file is read when asked for.
 class FileReadAhead {
 public:
     struct File {
