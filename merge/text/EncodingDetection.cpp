@@ -7,13 +7,13 @@
 #include "merge/text/Utf16WithoutMark.h"
 #include "merge/text/Utf8Validation.h"
 #include "merge/text/WesternText.h"
+#include "merge/text/WholeFileFacts.h"
 
 #include <uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -38,32 +38,6 @@ constexpr qsizetype kGlanceBytes = 1024;
 DetectedEncoding sure(int codePage)
 {
     return {&Codec::forCodePage(codePage), true};
-}
-
-// Where the first byte beyond ASCII is; -1 for none.
-qsizetype firstNonAscii(QByteArrayView bytes)
-{
-    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes.data());
-    const unsigned char *p = begin;
-    const unsigned char *const end = p + bytes.size();
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080u)
-            break;
-    }
-    for (; p < end; ++p) {
-        if (*p & 0x80)
-            return p - begin;
-    }
-    return -1;
-}
-
-// In well-formed UTF-8, a byte from E0 on leads a character of three or four bytes.
-bool hasThreeByteCharacter(QByteArrayView bytes)
-{
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
 }
 
 // UTF-7 takes "+" as the start of a base64 run.
@@ -254,101 +228,6 @@ QByteArrayView withoutCutUtf8(QByteArrayView sample)
     return sample;
 }
 
-// The facts of the whole file that the steps ask for, each found when first
-// asked, in a pass over its pieces that stops as soon as it knows.
-class WholeFile {
-public:
-    WholeFile(DetectionBytes &bytes, qsizetype pieceBytes)
-        : m_bytes(bytes)
-        , m_piece(std::max<qsizetype>(pieceBytes, 64))
-    {
-    }
-
-    // Where the first byte beyond ASCII is; -1 for none.
-    qint64 firstNonAscii()
-    {
-        forEachPiece([this](QByteArrayView piece, qint64 offset, bool) -> qsizetype {
-            const qsizetype found = ::firstNonAscii(piece);
-            const QByteArrayView ascii = found < 0 ? piece : piece.first(found);
-            m_nulBeforeNonAscii = m_nulBeforeNonAscii || ascii.contains('\0');
-            if (found < 0)
-                return piece.size();
-            m_nonAscii = offset + found;
-            return -1;
-        });
-        return m_nonAscii;
-    }
-    // After firstNonAscii.
-    bool containsNul()
-    {
-        if (m_nulBeforeNonAscii || m_nonAscii < 0)
-            return m_nulBeforeNonAscii;
-        bool nul = false;
-        forEachPiece([&nul](QByteArrayView piece, qint64, bool) -> qsizetype {
-            nul = piece.contains('\0');
-            return nul ? -1 : piece.size();
-        });
-        return nul;
-    }
-    bool isWellFormedUtf8()
-    {
-        bool wellFormed = true;
-        forEachPiece([&wellFormed](QByteArrayView piece, qint64, bool atEnd) -> qsizetype {
-            const qsizetype whole = atEnd ? piece.size() : utf8CutAt(piece);
-            wellFormed = ::isWellFormedUtf8(piece.first(whole));
-            return wellFormed ? whole : -1;
-        });
-        return wellFormed;
-    }
-    Utf8Census utf8Census(qsizetype mostIllFormed)
-    {
-        Utf8Census census;
-        forEachPiece([&](QByteArrayView piece, qint64, bool atEnd) -> qsizetype {
-            if (atEnd) {
-                const Utf8Census last = ::utf8Census(piece, mostIllFormed - census.illFormed);
-                census.multiByte += last.multiByte;
-                census.threeOrFourBytes += last.threeOrFourBytes;
-                census.illFormed += last.illFormed;
-                census.cutAtEnd = last.cutAtEnd;
-                return -1;
-            }
-            const qsizetype taken = addToUtf8Census(census, piece, mostIllFormed);
-            return census.illFormed > mostIllFormed ? -1 : taken;
-        });
-        return census;
-    }
-    bool hasThreeByteCharacter()
-    {
-        bool found = false;
-        forEachPiece([&found](QByteArrayView piece, qint64, bool) -> qsizetype {
-            found = ::hasThreeByteCharacter(piece);
-            return found ? -1 : piece.size();
-        });
-        return found;
-    }
-
-private:
-    // Hands step the file's pieces in order, each with its offset and
-    // whether it is the last; step returns how many bytes it took (the next
-    // piece begins after them), or -1 once it knows enough.
-    template<class Step> void forEachPiece(Step step)
-    {
-        for (qint64 offset = 0;;) {
-            const QByteArrayView piece = m_bytes.at(offset, m_piece);
-            const bool atEnd = piece.size() < m_piece;
-            const qsizetype taken = step(piece, offset, atEnd);
-            if (taken < 0 || atEnd)
-                return;
-            offset += taken;
-        }
-    }
-
-    DetectionBytes &m_bytes;
-    const qsizetype m_piece;
-    qint64 m_nonAscii = -1;
-    bool m_nulBeforeNonAscii = false;
-};
-
 // The bytes of a file in memory, handed over without copying them.
 class BytesInMemory : public DetectionBytes {
 public:
@@ -373,7 +252,7 @@ enum class Utf8Fit { No, WellFormed, ButForAFewBytes };
 // the sample shows at once for most files that are not; or well-formed but
 // for a character cut at its end or a few stray bytes among many
 // well-formed characters beyond ASCII.
-Utf8Fit utf8Fit(WholeFile &file, QByteArrayView sample, std::optional<bool> known)
+Utf8Fit utf8Fit(WholeFileFacts &file, QByteArrayView sample, std::optional<bool> known)
 {
     if (known == true)
         return Utf8Fit::WellFormed;
@@ -492,7 +371,7 @@ DetectedEncoding detectEncoding(DetectionBytes &bytes, qsizetype pieceBytes,
     if (head.startsWith("\xFE\xFF"))
         return sure(1201);
 
-    WholeFile file(bytes, pieceBytes);
+    WholeFileFacts file(bytes, pieceBytes);
     const qint64 nonAscii = file.firstNonAscii();
     // A long ASCII start (a banner, a licence) says nothing: the sample
     // begins shortly before the first byte beyond it, at an even offset
