@@ -278,6 +278,9 @@ void finishUtf8(QByteArray &out, char16_t &pendingHigh)
 QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
 {
     const qsizetype units = bytes.size() / 2;
+    // An empty view may have no data at all, which the copy must not see.
+    if (units == 0)
+        return QString();
     QString text(units, Qt::Uninitialized);
     if (bigEndian)
         qFromBigEndian<quint16>(bytes.data(), units, text.data());
