@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
 
@@ -57,6 +59,20 @@ bool endsWell(QStringView rest)
 // Words that name a part of a book without a number, or with one after them.
 constexpr char16_t const *kNamedParts[] = {u"序章", u"序言", u"序",   u"楔子", u"引子", u"前言",
                                            u"尾声", u"终章", u"后记", u"番外", u"外传", u"终卷"};
+
+// The characters a heading may begin with, one bit per character of the
+// Basic Multilingual Plane: a line is looked at by one test.
+using FirstCharacters = std::array<std::uint64_t, 0x10000 / 64>;
+
+constexpr FirstCharacters kFirstCharacters = [] {
+    FirstCharacters bits{};
+    const auto add = [&bits](char16_t c) { bits[c / 64] |= std::uint64_t(1) << (c % 64); };
+    add(u'第');
+    add(u'卷');
+    for (const char16_t *part : kNamedParts)
+        add(part[0]);
+    return bits;
+}();
 
 bool isChineseHeading(QStringView line)
 {
@@ -132,29 +148,37 @@ bool isChapterHeading(QStringView line)
     return isChineseHeading(line) || isEnglishHeading(line);
 }
 
-bool mayBeChapterHeading(QByteArrayView utf8Line)
+bool mayBeChapterHeading(QByteArrayView utf8Text)
 {
-    // Blanks around it aside, a heading has at most kLongestHeading
-    // characters of up to four bytes each.
-    QByteArrayView line = utf8Line;
-    while (line.startsWith(' ') || line.startsWith('\t') || line.startsWith("\xE3\x80\x80"))
-        line = line.sliced(line.front() == '\xE3' ? 3 : 1);
-    if (line.isEmpty() || line.size() > 4 * kLongestHeading + 64)
-        return false;
-    const auto first = static_cast<unsigned char>(line.front());
-    if (first < 0x80)
-        return QByteArrayView("CcPpEe").contains(char(first));
-    // The first character decoded; every word a heading starts with above.
-    qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    const QString character = QString::fromUtf8(line.first(std::min(length, line.size())));
-    if (character.isEmpty())
-        return false;
-    const QChar c = character.front();
-    if (c == u'第' || c == u'卷')
-        return true;
-    for (const char16_t *part : kNamedParts) {
-        if (c == QChar(part[0]))
-            return true;
+    const char *p = utf8Text.data();
+    const char *const end = p + utf8Text.size();
+    for (;;) {
+        if (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        else if (end - p >= 3 && p[0] == '\xE3' && p[1] == '\x80' && p[2] == '\x80')
+            p += 3;
+        else
+            break;
     }
-    return false;
+    if (p == end)
+        return false;
+    const auto first = static_cast<unsigned char>(*p);
+    if (first < 0x80) {
+        if (!QByteArrayView("CcPpEe").contains(char(first)))
+            return false;
+    } else {
+        // The first character decoded; every word a heading starts with above.
+        const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+        if (end - p < length || length == 4)
+            return false;
+        char32_t code = length == 3 ? first & 0x0F : first & 0x1F;
+        for (qsizetype k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(p[k]) & 0x3F);
+        if ((kFirstCharacters[code / 64] >> (code % 64) & 1) == 0)
+            return false;
+    }
+    // Blanks after it aside, a heading has at most kLongestHeading
+    // characters of up to four bytes each: the line must end by then.
+    const QByteArrayView rest(p, std::min<qsizetype>(end - p, 4 * kLongestHeading + 64));
+    return rest.size() < end - p ? rest.contains('\n') || rest.contains('\r') : true;
 }

@@ -207,7 +207,7 @@ RunOutcome MergeRun::bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers
     // Without commit() the book's temporary file goes and the old output
     // stays.
     EpubOutput book(outputTarget(), metadata, m_control.stop);
-    BookSink sink(book);
+    BookSink sink(book, rows, m_options.canChangeDuringRun());
     if (eachTurn(rows, answers, sink) == RunOutcome::Stopped || m_control.stop.stop_requested())
         return RunOutcome::Stopped;
     m_control.progress(RunPhase::Writing, 0, 0);
