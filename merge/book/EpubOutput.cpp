@@ -13,6 +13,10 @@ namespace {
 
 // A page's bytes go to the archive in pieces of this size.
 constexpr qsizetype kPieceBytes = qsizetype(256) << 10;
+// A chapter longer than this goes on in a further page, at the end of a
+// paragraph: readers lay out a page whole, and some refuse or take long over
+// pages much bigger (a whole novel without headings would be one).
+constexpr qsizetype kMostPageBytes = qsizetype(256) << 10;
 // A longer line is written in slices of this size, so that the room its
 // references may need stays small.
 constexpr qsizetype kSliceBytes = qsizetype(16) << 10;
@@ -128,6 +132,10 @@ const char *EpubOutput::appendLine(QByteArrayView text)
         openPage(m_fileTitle, false, 1);
         if (!m_fileEntered)
             addFileEntry();
+    } else if (m_pageSize + m_used >= kMostPageBytes) {
+        // A part of the same chapter: no entry of its own, no heading again.
+        const QString title = m_pageTitle;
+        openPage(title, false, 1);
     }
     return appendParagraph(text);
 }
@@ -186,6 +194,7 @@ void EpubOutput::openPage(const QString &title, bool heading, int level)
     ++m_pages;
     m_zip.beginEntry(kBookFolder + pageName(m_pages));
     m_pageOpen = true;
+    m_pageTitle = title;
     m_pageSize = 0;
     m_buffer = m_zip.spareBuffer();
     m_buffer.resize(kBufferBytes);

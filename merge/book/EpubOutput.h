@@ -16,9 +16,11 @@
 // chapter, titled by its name line, and each chapter heading in a file's text
 // (isChapterHeading) starts a further page under the file's entry of the
 // table of contents. Each line of text is a paragraph; lines of blanks make
-// none. Pages are written as they come: memory holds the table of contents,
-// never the text. The identifier is derived from the content, so that the
-// same files give the same book, whenever it was made.
+// none. A long chapter goes on in further pages of a bounded size, which the
+// reading order has and the table of contents does not. Pages are written as
+// they come: memory holds the table of contents, never the text. The
+// identifier is derived from the content, so that the same files give the
+// same book, whenever it was made.
 class EpubOutput {
 public:
     // Creates the archive beside the target, with the parts that come first.
@@ -64,7 +66,8 @@ private:
     const char *m_readable = nullptr;
     int m_pages = 0;
     bool m_pageOpen = false;
-    qint64 m_pageSize = 0;
+    QString m_pageTitle;
+    qint64 m_pageSize = 0;     // bytes of the open page given to the archive
     QList<qint64> m_pageSizes; // what the identifier is derived from, with the CRCs
     // The file in turn: its title, and whether its entry is in m_toc yet.
     QString m_fileTitle;

@@ -46,6 +46,33 @@ TEST_F(BookRunTest, aFileThatOpensWithAHeadingHasNoEmptyFirstPage)
                    QStringLiteral("  chapter2.xhtml 第二章"), QStringLiteral("chapter3.xhtml b")}));
 }
 
+TEST_F(BookRunTest, aLongChapterGoesOnInPagesOfBoundedSizeWithoutEntries)
+{
+    // About 600 KiB without a heading: three pages, cut between paragraphs.
+    QByteArray text;
+    QStringList paragraphs;
+    for (int line = 0; line < 3000; ++line) {
+        const QString paragraph = QStringLiteral("　　第%1段，").arg(line) + QString(60, u'雪');
+        text += paragraph.toUtf8() + '\n';
+        paragraphs.append(QStringLiteral("<p>") + paragraph + QStringLiteral("</p>"));
+    }
+    expectDone(merge({writeFile(QStringLiteral("全本.txt"), text),
+                      writeFile(QStringLiteral("后记.txt"), "完\n")}));
+    EXPECT_EQ(contents(), QStringList({QStringLiteral("chapter1.xhtml 全本"),
+                                       QStringLiteral("chapter4.xhtml 后记")}));
+    EXPECT_EQ(page(1) + page(2) + page(3), paragraphs);
+    for (const char *name : {"EPUB/chapter1.xhtml", "EPUB/chapter2.xhtml", "EPUB/chapter3.xhtml"})
+        EXPECT_LE(entry(name).size(), 260 << 10) << name;
+    // The reading order has every page, in order.
+    static const QRegularExpression itemref(QStringLiteral("<itemref idref=\"([^\"]+)\""));
+    QStringList spine;
+    for (auto match = itemref.globalMatch(QString::fromUtf8(entry("EPUB/package.opf")));
+         match.hasNext();)
+        spine.append(match.next().captured(1));
+    EXPECT_EQ(spine, QStringList({QStringLiteral("chapter1"), QStringLiteral("chapter2"),
+                                  QStringLiteral("chapter3"), QStringLiteral("chapter4")}));
+}
+
 TEST_F(BookRunTest, theNameLineBoxPrintsTheTitleAsTheFirstHeading)
 {
     for (const bool printed : {false, true}) {
