@@ -23,6 +23,9 @@ constexpr Word kWords[] = {
     {u"尾聲", BookPart::Epilogue},
     {u"终章", BookPart::Epilogue},
     {u"終章", BookPart::Epilogue},
+    // The last volume, named instead of numbered: read after the others.
+    {u"终卷", BookPart::Epilogue},
+    {u"終卷", BookPart::Epilogue},
     {u"番外", BookPart::Extra},
     {u"外传", BookPart::Extra},
     {u"外傳", BookPart::Extra},
@@ -77,6 +80,15 @@ std::optional<PartWord> partWordAt(QStringView text, qsizetype at)
         return PartWord{word.part, w.size()};
     }
     return std::nullopt;
+}
+
+bool beginsPartWord(QChar c)
+{
+    for (const Word &word : kWords) {
+        if (QChar(word.text[0]) == c || (isLatin(c) && QChar(word.text[0]) == c.toLower()))
+            return true;
+    }
+    return false;
 }
 
 bool endsWithNumberLead(QStringView text)
