@@ -66,12 +66,26 @@ bool needsWholeWord(QStringView word)
     return isLatin(word[0]) || word.size() == 1;
 }
 
+// c, an ASCII capital made small: the words are written in small letters.
+char16_t foldedFirst(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
 } // namespace
 
 std::optional<PartWord> partWordAt(QStringView text, qsizetype at)
 {
     const QStringView rest = text.sliced(at);
+    if (rest.isEmpty())
+        return std::nullopt;
+    // Most text begins with none of the words: one look at the first letter
+    // of each.
+    const char16_t first = foldedFirst(rest.front());
     for (const Word &word : kWords) {
+        if (word.text[0] != first)
+            continue;
         const QStringView w(word.text);
         if (!rest.startsWith(w, Qt::CaseInsensitive))
             continue;
@@ -84,8 +98,9 @@ std::optional<PartWord> partWordAt(QStringView text, qsizetype at)
 
 bool beginsPartWord(QChar c)
 {
+    const char16_t first = foldedFirst(c);
     for (const Word &word : kWords) {
-        if (QChar(word.text[0]) == c || (isLatin(c) && QChar(word.text[0]) == c.toLower()))
+        if (word.text[0] == first)
             return true;
     }
     return false;

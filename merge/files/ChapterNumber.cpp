@@ -182,6 +182,9 @@ std::optional<ChapterHeading> chapterHeadingOf(QStringView text)
             return std::nullopt;
     } else {
         for (const char16_t *counter : latinCounters) {
+            // One look at the first letter (ASCII, either case) first.
+            if (at >= text.size() || (text[at].unicode() | 0x20) != counter[0])
+                continue;
             const QStringView word(counter);
             if (!startsWithWord(text.sliced(at), word))
                 continue;
