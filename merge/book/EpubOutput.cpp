@@ -70,9 +70,10 @@ EpubOutput::EpubOutput(const OutputTarget &target, BookMetadata metadata, std::s
     , m_stop(std::move(stop))
     , m_zip(target, m_metadata.modified)
 {
-    m_zip.addEntry("mimetype", "application/epub+zip");
-    m_zip.addEntry("META-INF/container.xml", containerDocument());
-    m_zip.addEntry("EPUB/style.css", styleSheet());
+    // The format asks for mimetype first, as it is.
+    m_zip.addEntry("mimetype", ZipMethod::Stored, "application/epub+zip");
+    m_zip.addEntry("META-INF/container.xml", ZipMethod::Uncompressed, containerDocument());
+    m_zip.addEntry("EPUB/style.css", ZipMethod::Uncompressed, styleSheet());
 }
 
 void EpubOutput::beginFile(const QString &title, bool printTitle)
@@ -192,7 +193,7 @@ void EpubOutput::openPage(const QString &title, bool heading, int level)
 {
     closePage();
     ++m_pages;
-    m_zip.beginEntry(kBookFolder + pageName(m_pages));
+    m_zip.beginEntry(kBookFolder + pageName(m_pages), ZipMethod::Uncompressed);
     m_pageOpen = true;
     m_pageTitle = title;
     m_pageSize = 0;
@@ -247,8 +248,11 @@ void EpubOutput::commit()
         closePage();
     }
     const QString identifier = this->identifier();
-    m_zip.addEntry("EPUB/nav.xhtml", navigationDocument(m_metadata, m_toc));
-    m_zip.addEntry("EPUB/toc.ncx", ncxDocument(m_metadata, identifier, m_toc));
-    m_zip.addEntry(kPackagePath, packageDocument(m_metadata, identifier, m_pages));
+    m_zip.addEntry("EPUB/nav.xhtml", ZipMethod::Uncompressed,
+                   navigationDocument(m_metadata, m_toc));
+    m_zip.addEntry("EPUB/toc.ncx", ZipMethod::Uncompressed,
+                   ncxDocument(m_metadata, identifier, m_toc));
+    m_zip.addEntry(kPackagePath, ZipMethod::Uncompressed,
+                   packageDocument(m_metadata, identifier, m_pages));
     m_zip.commit();
 }

@@ -33,16 +33,16 @@ ZipWriteBehind::~ZipWriteBehind()
     stopWriter();
 }
 
-void ZipWriteBehind::addEntry(const char *name, QByteArray bytes)
+void ZipWriteBehind::addEntry(const char *name, ZipMethod method, QByteArray bytes)
 {
-    beginEntry(name);
+    beginEntry(name, method);
     write(std::move(bytes));
     endEntry();
 }
 
-void ZipWriteBehind::beginEntry(QByteArray name)
+void ZipWriteBehind::beginEntry(QByteArray name, ZipMethod method)
 {
-    queue({StepKind::Begin, std::move(name)});
+    queue({StepKind::Begin, std::move(name), method});
 }
 
 void ZipWriteBehind::write(QByteArray bytes)
@@ -105,7 +105,7 @@ void ZipWriteBehind::doStep(Step &step)
 {
     switch (step.kind) {
     case StepKind::Begin:
-        m_zip.beginEntry(step.bytes.constData());
+        m_zip.beginEntry(step.bytes.constData(), step.method);
         break;
     case StepKind::Bytes:
         m_zip.write(step.bytes);

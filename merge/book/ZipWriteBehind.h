@@ -29,8 +29,8 @@ public:
     ZipWriteBehind(const ZipWriteBehind &) = delete;
     ZipWriteBehind &operator=(const ZipWriteBehind &) = delete;
 
-    void addEntry(const char *name, QByteArray bytes);
-    void beginEntry(QByteArray name);
+    void addEntry(const char *name, ZipMethod method, QByteArray bytes);
+    void beginEntry(QByteArray name, ZipMethod method);
     void write(QByteArray bytes);
     void endEntry();
     // A buffer that a write gave back, emptied, its room kept; or a new one.
@@ -45,6 +45,7 @@ private:
     struct Step {
         StepKind kind;
         QByteArray bytes; // the entry's name for Begin
+        ZipMethod method = ZipMethod::Stored;
     };
 
     void queue(Step step);

@@ -103,7 +103,7 @@ TEST_F(BookRunTest, theBlankLineBoxAndDuplicateRemovalChangeNothing)
     EXPECT_EQ(identifier(), plain);
 }
 
-TEST_F(BookRunTest, mimetypeComesFirstStoredWithoutExtraField)
+TEST_F(BookRunTest, mimetypeComesFirstStoredWithoutExtraFieldAndNothingIsCompressed)
 {
     expectDone(merge(
         {writeFile(QStringLiteral("a.txt"), "a\n"), writeFile(QStringLiteral("b.txt"), "b\n")}));
@@ -115,8 +115,13 @@ TEST_F(BookRunTest, mimetypeComesFirstStoredWithoutExtraField)
     EXPECT_EQ(bytes.mid(8, 2), QByteArray(2, '\0'));
     EXPECT_EQ(bytes.mid(26, 4), QByteArray("\x08\x00\x00\x00", 4));
     EXPECT_EQ(bytes.mid(30, 28), "mimetypeapplication/epub+zip");
-    for (const ZipEntry &stored : book())
-        EXPECT_EQ(stored.method, 0) << stored.name.toStdString();
+    // The other entries are deflate's stored blocks: nothing is compressed.
+    qsizetype entryBytes = 0;
+    for (const ZipEntry &entry : book()) {
+        EXPECT_EQ(entry.method, entry.name == "mimetype" ? 0 : 8) << entry.name.toStdString();
+        entryBytes += entry.bytes.size();
+    }
+    EXPECT_GT(bytes.size(), entryBytes);
 }
 
 TEST_F(BookRunTest, metadataHasTitleAuthorLanguageAndModificationTime)
