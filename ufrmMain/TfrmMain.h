@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class StringGrid;
 struct FileRow;
+struct ListedFile;
 
 // What a test cannot answer; an empty member is replaced by the real one.
 struct TfrmMainSeams {
@@ -82,7 +83,7 @@ private:
     void moveCurrentRow(int by);
     // The grid's cells are the list; only these two know which column holds
     // which part of a file row.
-    void appendFileRows(const QList<FileRow> &rows);
+    void appendFileRows(const QList<ListedFile> &files);
     FileRow fileRowAt(int r) const;
 
     // order of the list

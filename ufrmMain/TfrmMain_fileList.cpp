@@ -78,7 +78,7 @@ void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
         // item, often enough that the window keeps repainting; a batch goes into
         // the list in one step, which is what makes a long list quick.
         QCoreApplication::processEvents();
-        QList<FileRow> batch;
+        QList<ListedFile> batch;
         bool refused = false;
         QElapsedTimer batchTime;
         batchTime.start();
@@ -89,7 +89,7 @@ void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
                 refused = true;
                 break;
             }
-            batch.append(fileRowFor(path, locale));
+            batch.append(listedFileFor(path, locale));
             ++next;
         } while (next < items.size() && !batchTime.hasExpired(IntakeBatchMs));
         appendFileRows(batch);
@@ -100,20 +100,20 @@ void TfrmMain::WMDropFiles(const QList<QUrl> &droppedItems)
     }
 }
 
-void TfrmMain::appendFileRows(const QList<FileRow> &rows)
+void TfrmMain::appendFileRows(const QList<ListedFile> &files)
 {
     // Each row is numbered by its index when appended, as if appended alone.
     QList<QStringList> cells;
-    cells.reserve(rows.size());
+    cells.reserve(files.size());
     int r = sg->RowCount();
-    for (const FileRow &row : rows)
-        cells.append({QString::number(r++), row.fileName, row.sizeText, row.folder});
+    for (const ListedFile &file : files)
+        cells.append({QString::number(r++), file.row.fileName, file.sizeText, file.row.folder});
     sg->appendRows(cells);
 }
 
 FileRow TfrmMain::fileRowAt(int r) const
 {
-    return FileRow(sg->Cells(3, r), sg->Cells(1, r), sg->Cells(2, r));
+    return FileRow(sg->Cells(3, r), sg->Cells(1, r));
 }
 
 void TfrmMain::InitGridHeader()

@@ -121,5 +121,5 @@ QString notTextFilesTip(const QList<std::pair<QString, QString>> &files)
 
 QString notTextFileLine(const QString &name, qsizetype bytes, const QString &encoding)
 {
-    return QStringLiteral("%1: %2 bytes are not valid %3").arg(name).arg(bytes).arg(encoding);
+    return QStringLiteral("%1：%2 个字节不是有效的 %3").arg(name).arg(bytes).arg(encoding);
 }

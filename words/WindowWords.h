@@ -67,5 +67,5 @@ QString notTextFilesText(const QStringList &names, bool more);
 // The status line's tooltip for them: one line per file, how many bytes.
 QString notTextFilesTip(const QList<std::pair<QString, QString>> &files);
 
-// A line of that tooltip: "<name>: N bytes are not valid <encoding>".
+// A line of that tooltip: "<name>：N 个字节不是有效的 <encoding>".
 QString notTextFileLine(const QString &name, qsizetype bytes, const QString &encoding);

@@ -7,10 +7,9 @@
 
 #include <utility>
 
-FileRow::FileRow(QString folder, QString fileName, QString sizeText)
+FileRow::FileRow(QString folder, QString fileName)
     : folder(std::move(folder))
     , fileName(std::move(fileName))
-    , sizeText(std::move(sizeText))
 {
 }
 
@@ -30,9 +29,7 @@ FileRow fileRowFor(const QString &path)
     return FileRow(path.left(folderLength), path.mid(folderLength));
 }
 
-FileRow fileRowFor(const QString &path, const QLocale &locale)
+ListedFile listedFileFor(const QString &path, const QLocale &locale)
 {
-    FileRow row = fileRowFor(path);
-    row.sizeText = SizeText(FileSizeByName(path), locale);
-    return row;
+    return {fileRowFor(path), SizeText(FileSizeByName(path), locale)};
 }

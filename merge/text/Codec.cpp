@@ -231,7 +231,11 @@ QString Codec::decode(QByteArrayView bytes, qsizetype *invalidBytes) const
         case Kind::Icu:
             break;
         }
-        return IcuConverter(m_icuName, m_icuSubstitute).decode(bytes);
+        IcuConverter converter(m_icuName, m_icuSubstitute);
+        QString text = converter.decode(bytes);
+        if (invalidBytes)
+            *invalidBytes = converter.replacedBytes();
+        return text;
     });
 }
 

@@ -39,8 +39,8 @@ public:
     // pages give U+FFFD for bytes that do not decode; UTF-7 takes any ASCII
     // character outside a base64 run as itself. Bad input is no failure:
     // only ICU failing in itself throws (EEncodingError, naming no file).
-    // invalidBytes, when given, gets the UTF-8 bytes that were not text (the
-    // code pages are not counted).
+    // invalidBytes, when given, gets how many bytes were not text: each
+    // byte that became U+FFFD (UTF-16 has none).
     QString decode(QByteArrayView bytes, qsizetype *invalidBytes = nullptr) const;
 
     // A file's bytes without this codec's mark at their very start; only the

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Set as the callback's context for UTF-7.
-const bool kPassAsciiThrough = true;
-
 // The ASCII characters ICU's UTF-7 refuses outside a base64 run.
 bool isOutsideUtf7DirectText(unsigned char byte)
 {
@@ -28,7 +25,8 @@ bool isOutsideUtf7DirectText(unsigned char byte)
 // themselves: paths and home folders are full of them. Such a character
 // comes alone, or after the last base64 letters of a run it ends when their
 // bits were only padding (bad bits come on their own, before it); either way
-// it stands for itself.
+// it stands for itself. Every byte replaced is counted, so that a file with
+// bytes that are not text in its code page is named as one in UTF-8 is.
 void substituteReplacementCharacter(const void *context, UConverterToUnicodeArgs *args,
                                     const char *codeUnits, int32_t length,
                                     UConverterCallbackReason reason, UErrorCode *error)
@@ -36,12 +34,15 @@ void substituteReplacementCharacter(const void *context, UConverterToUnicodeArgs
     if (reason > UCNV_IRREGULAR)
         return;
     *error = U_ZERO_ERROR;
+    auto *const state = static_cast<IcuConverter::Substitutions *>(const_cast<void *>(context));
     const auto last = static_cast<unsigned char>(length > 0 ? codeUnits[length - 1] : 0);
-    if (context && reason == UCNV_ILLEGAL && length > 0 && isOutsideUtf7DirectText(last)) {
+    if (state->passAsciiThrough && reason == UCNV_ILLEGAL && length > 0
+        && isOutsideUtf7DirectText(last)) {
         const UChar itself = last;
         ucnv_cbToUWriteUChars(args, &itself, 1, 0, error);
         return;
     }
+    state->replacedBytes += std::max<int32_t>(length, 1);
     static const UChar replacement = 0xFFFD;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
 }
@@ -60,9 +61,9 @@ IcuConverter::IcuConverter(const char *name, const char *substitute)
     m_converter = ucnv_open(name, &error);
     if (U_FAILURE(error))
         fail(error);
-    const void *context = std::strcmp(name, "UTF-7") == 0 ? &kPassAsciiThrough : nullptr;
-    ucnv_setToUCallBack(m_converter, substituteReplacementCharacter, context, nullptr, nullptr,
-                        &error);
+    m_substitutions.passAsciiThrough = std::strcmp(name, "UTF-7") == 0;
+    ucnv_setToUCallBack(m_converter, substituteReplacementCharacter, &m_substitutions, nullptr,
+                        nullptr, &error);
     if (substitute)
         ucnv_setSubstChars(m_converter, substitute, int8_t(std::strlen(substitute)), &error);
     if (U_FAILURE(error)) {

@@ -12,7 +12,7 @@ struct UConverter;
 inline constexpr qsizetype kIcuPiece = qsizetype(1) << 28;
 
 // An open ICU converter for the code-page codecs. Bytes that do not decode
-// become U+FFFD; characters the code page cannot hold become the given
+// become U+FFFD, and are counted; characters the code page cannot hold become the given
 // substitute, or ICU's own for the converter when there is none. UTF-7 reads
 // leniently: an ASCII character outside a base64 run is itself, "\" and "~"
 // included. A failure of ICU other than memory throws EEncodingError.
@@ -36,9 +36,20 @@ public:
     // closes what it has open.
     void encode(QStringView text, QByteArray &out, bool flush, qsizetype piece = kIcuPiece);
 
+    // The bytes decoding has replaced by U+FFFD so far: sequences the code
+    // page does not have, or has no character for.
+    qsizetype replacedBytes() const { return m_substitutions.replacedBytes; }
+
+    // What the decoding callback keeps.
+    struct Substitutions {
+        bool passAsciiThrough = false; // UTF-7's lenient direct text
+        qsizetype replacedBytes = 0;
+    };
+
 private:
     [[noreturn]] void fail(int error) const;
 
     const char *m_name;
     UConverter *m_converter = nullptr;
+    Substitutions m_substitutions;
 };

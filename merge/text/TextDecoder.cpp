@@ -50,7 +50,9 @@ TextDecoder::~TextDecoder() = default;
 void TextDecoder::decode(QByteArrayView bytes, QString &text)
 {
     if (m_converter) {
+        const qsizetype before = m_converter->replacedBytes();
         m_converter->decode(bytes, text, false);
+        m_invalidBytes += m_converter->replacedBytes() - before;
         return;
     }
     const bool utf16 = isUtf16(m_codec);
@@ -82,10 +84,13 @@ QByteArrayView TextDecoder::decodeWhole(QByteArrayView bytes, QString &text)
     return bytes.sliced(cut);
 }
 
-bool TextDecoder::finish(QString &text)
+qsizetype TextDecoder::finish(QString &text)
 {
-    if (m_converter)
+    if (m_converter) {
+        const qsizetype before = m_converter->replacedBytes();
         m_converter->decode(QByteArrayView(), text, true);
+        m_invalidBytes += m_converter->replacedBytes() - before;
+    }
     // A UTF-8 sequence the end of the text cuts is not well-formed; an odd
     // UTF-16 byte is dropped.
     if (!isUtf16(m_codec) && !m_pending.isEmpty()) {
@@ -93,8 +98,8 @@ bool TextDecoder::finish(QString &text)
         text += decodeUtf8(m_pending, &invalid);
         m_invalidBytes += invalid;
     }
-    const bool wellFormed = m_invalidBytes == 0;
+    const qsizetype invalid = m_invalidBytes;
     m_pending.clear();
     m_invalidBytes = 0;
-    return wellFormed;
+    return invalid;
 }

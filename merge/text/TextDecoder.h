@@ -13,9 +13,9 @@ class IcuConverter;
 // giving the text that decoding it in one piece gives (Codec::decode): a
 // sequence cut at a piece's edge waits for the next piece, UTF-7 keeps its
 // open base64 run, UTF-16 an odd byte. So a file in any encoding can be read
-// a piece at a time. The caller skips the mark. UTF-8 that is not
-// well-formed has U+FFFD for each maximal ill-formed subpart, as decoding
-// it whole has, and the decoder counts the bytes it replaced.
+// a piece at a time. The caller skips the mark. Bytes that are not text in
+// the codec become U+FFFD (in UTF-8 one for each maximal ill-formed
+// subpart), as decoding it whole gives, and are counted.
 class TextDecoder {
 public:
     explicit TextDecoder(const Codec &codec);
@@ -27,13 +27,13 @@ public:
     // ICU fails in itself, as Codec::decode does.
     void decode(QByteArrayView bytes, QString &text);
     // After the last piece: appends what was left open (U+FFFD for a cut
-    // sequence of a code page; an odd UTF-16 byte is dropped) and returns
-    // whether the whole text was well-formed UTF-8 (true for other codecs).
-    // The decoder is then fresh.
-    bool finish(QString &text);
-    // False once UTF-8 was seen not to be well-formed.
+    // sequence; an odd UTF-16 byte is dropped) and returns how many bytes of
+    // the whole text were not text in the codec: none when it was
+    // well-formed. The decoder is then fresh.
+    qsizetype finish(QString &text);
+    // False once bytes were seen that are not text in the codec.
     bool wellFormed() const { return m_invalidBytes == 0; }
-    // The UTF-8 bytes replaced by U+FFFD so far.
+    // The bytes replaced by U+FFFD so far.
     qsizetype invalidBytes() const { return m_invalidBytes; }
 
 private:
@@ -44,5 +44,5 @@ private:
     std::unique_ptr<IcuConverter> m_converter;
     // Bytes of a UTF-8 sequence or a UTF-16 unit that the last piece cut.
     QByteArray m_pending;
-    qsizetype m_invalidBytes = 0;
+    qsizetype m_invalidBytes = 0; // since the last finish
 };

@@ -22,11 +22,11 @@ TEST(FileRowTest, listedRowHoldsFolderNameAndSizeTextAndGivesThePathBack)
     ASSERT_EQ(file.write(QByteArray(1536, 'x')), 1536);
     file.close();
 
-    const FileRow row = fileRowFor(path, QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(row.folder, dir.path() + u'/');
-    EXPECT_EQ(row.fileName, QStringLiteral("第一章 a.txt"));
-    EXPECT_EQ(row.sizeText, QStringLiteral("1,50 KB"));
-    EXPECT_EQ(row.path(), path);
+    const ListedFile listed = listedFileFor(path, QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(listed.row.folder, dir.path() + u'/');
+    EXPECT_EQ(listed.row.fileName, QStringLiteral("第一章 a.txt"));
+    EXPECT_EQ(listed.sizeText, QStringLiteral("1,50 KB"));
+    EXPECT_EQ(listed.row.path(), path);
 }
 
 TEST(FileRowTest, folderOrMissingFileGetsTheSizeTextOfNothing)
@@ -35,18 +35,17 @@ TEST(FileRowTest, folderOrMissingFileGetsTheSizeTextOfNothing)
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("old.txt")));
     for (const QString &name : {QStringLiteral("old.txt"), QStringLiteral("gone.txt")}) {
-        const FileRow row = fileRowFor(dir.filePath(name), QLocale::c());
-        EXPECT_EQ(row.sizeText, QStringLiteral("0.00 KB")) << name.toStdString();
-        EXPECT_EQ(row.path(), dir.filePath(name));
+        const ListedFile file = listedFileFor(dir.filePath(name), QLocale::c());
+        EXPECT_EQ(file.sizeText, QStringLiteral("0.00 KB")) << name.toStdString();
+        EXPECT_EQ(file.row.path(), dir.filePath(name));
     }
 }
 
-TEST(FileRowTest, splittingLooksAtNoDiskAndLeavesTheSizeTextEmpty)
+TEST(FileRowTest, splittingLooksAtNoDisk)
 {
     const FileRow row = fileRowFor(QStringLiteral("/nowhere/at/all.txt"));
     EXPECT_EQ(row.folder, QStringLiteral("/nowhere/at/"));
     EXPECT_EQ(row.fileName, QStringLiteral("all.txt"));
-    EXPECT_TRUE(row.sizeText.isEmpty());
 }
 
 TEST(FileRowTest, keepsBytesThatAreNotUtf8AndShowsThemAsReplacement)

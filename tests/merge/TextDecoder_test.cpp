@@ -8,24 +8,44 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
+struct Decoded {
+    QString text;
+    qsizetype invalidBytes = 0;
+    bool operator==(const Decoded &) const = default;
+};
+
+void PrintTo(const Decoded &decoded, std::ostream *out)
+{
+    *out << decoded.text.toStdString() << " (" << decoded.invalidBytes << " bytes not text)";
+}
+
+Decoded whole(const Codec &codec, QByteArrayView bytes)
+{
+    Decoded decoded;
+    decoded.text = codec.decode(bytes, &decoded.invalidBytes);
+    return decoded;
+}
+
 // The text of bytes fed in pieces of piece bytes, the first of them first
 // bytes long.
-QString inPieces(const Codec &codec, QByteArrayView bytes, qsizetype first, qsizetype piece)
+Decoded inPieces(const Codec &codec, QByteArrayView bytes, qsizetype first, qsizetype piece)
 {
     TextDecoder decoder(codec);
-    QString text;
-    decoder.decode(bytes.first(std::min(first, bytes.size())), text);
+    Decoded decoded;
+    decoder.decode(bytes.first(std::min(first, bytes.size())), decoded.text);
     for (qsizetype at = first; at < bytes.size(); at += piece)
-        decoder.decode(bytes.sliced(at, std::min(piece, bytes.size() - at)), text);
-    decoder.finish(text);
-    return text;
+        decoder.decode(bytes.sliced(at, std::min(piece, bytes.size() - at)), decoded.text);
+    decoded.invalidBytes = decoder.finish(decoded.text);
+    return decoded;
 }
 
 // Every codec's bytes, cut at every place by pieces of every size up to a
-// little more than the longest sequence, give the text of the whole: cut
+// little more than the longest sequence, give the text of the whole, and
+// count as many bytes that are not text: cut
 // sequences of code pages, of UTF-8 and of UTF-16 surrogate pairs, UTF-7's
 // base64 runs, and bytes that do not decode, at a piece's edge.
 TEST(TextDecoderTest, piecesOfEverySizeGiveTheTextOfTheWhole)
@@ -55,14 +75,39 @@ TEST(TextDecoderTest, piecesOfEverySizeGiveTheTextOfTheWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = c.codec.encode(text) + c.extra;
-        const QString whole = c.codec.decode(bytes);
+        const Decoded all = whole(c.codec, bytes);
         for (qsizetype piece = 1; piece <= 6; ++piece) {
             for (qsizetype first = 0; first <= piece; ++first) {
-                ASSERT_EQ(inPieces(c.codec, bytes, first, piece), whole)
+                ASSERT_EQ(inPieces(c.codec, bytes, first, piece), all)
                     << "pieces of " << piece << " after " << first;
             }
         }
-        EXPECT_EQ(inPieces(c.codec, bytes, 0, bytes.size()), whole);
+        EXPECT_EQ(inPieces(c.codec, bytes, 0, bytes.size()), all);
+    }
+}
+
+// A code page counts each byte it could not read, as UTF-8 does, so that
+// a file read in one can be named for them; text it reads counts none.
+TEST(TextDecoderTest, codePagesCountTheBytesThatAreNotText)
+{
+    struct Case {
+        const char *name;
+        const Codec &codec;
+        QByteArray bytes;
+        qsizetype invalidBytes;
+    };
+    const Case cases[] = {
+        {"GBK text", Codec::forCodePage(936), "\xD6\xD0\xCE\xC4 ok", 0},
+        {"GBK, a cut last character", Codec::forCodePage(936), "\xD6\xD0\xCE", 1},
+        {"GBK, a lead byte before a space", Codec::forCodePage(936), "\xD6 \xD6\xD0", 1},
+        {"Big5, a lead byte before a space", Codec::forCodePage(950), "\xA4\x40\xA4 ", 1},
+        {"Shift-JIS, two bytes outside", Codec::forCodePage(932), "\x82\xA0\xA0\xFD", 2},
+        {"UTF-7, a character as itself", Codec::forEncoding(Encoding::Utf7), "a~\\b", 0},
+        {"ASCII, bytes above 127", Codec::forEncoding(Encoding::Ascii), "\x80\xFFok", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whole(c.codec, c.bytes).invalidBytes, c.invalidBytes);
     }
 }
 
@@ -78,7 +123,7 @@ TEST(TextDecoderTest, finishLeavesTheDecoderFresh)
         decoder.finish(text);
         QString next;
         decoder.decode(codec.encode(u"中文"), next);
-        EXPECT_TRUE(decoder.finish(next));
+        EXPECT_EQ(decoder.finish(next), 0);
         EXPECT_EQ(next, u"中文");
     }
 }

@@ -106,11 +106,14 @@ TEST_F(AutoDetect, untickedEveryFileIsReadInTheBoxsEncoding)
     list(mixedChapters());
     merge(0);
 
-    // The UTF-8 chapters come out as GBK read them: not as they were written.
+    // The UTF-8 and UTF-16 chapters come out as GBK read them: not as they
+    // were written, and named for the bytes GBK has no character for.
     const QByteArray output = readAll(folder + QStringLiteral("all.txt"));
     EXPECT_TRUE(output.startsWith(encoded(936, kChapter1)));
     EXPECT_NE(output, encoded(936, kChapter1 + kChapter2 + kChapter3 + kChapter4));
-    EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().isEmpty());
+    EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(),
+              QStringLiteral("含无效字节的文件：\n2.txt：2 个字节不是有效的 GBK\n"
+                             "3.txt：1 个字节不是有效的 GBK\n4.txt：1 个字节不是有效的 GBK"));
 }
 
 TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
@@ -127,7 +130,7 @@ TEST_F(AutoDetect, fileThatCannotBeToldIsReadInTheBoxsAndNamed)
     // The tooltip says which encoding was guessed, not told.
     EXPECT_EQ(control<QLabel>("lblMsg")->toolTip(),
               QStringLiteral(
-                  "含无效字节的文件：\nodd.txt: 2 bytes are not valid UTF-8\n\n"
+                  "含无效字节的文件：\nodd.txt：2 个字节不是有效的 UTF-8\n\n"
                   "各文件读取所用的编码：\n1.txt：GB18030\nodd.txt：UTF-8（未能识别，按此读取）"));
 }
 
@@ -177,8 +180,8 @@ TEST_F(AutoDetect, filesWithBytesThatAreNotTextAreNamed)
         EXPECT_TRUE(status().contains(QStringLiteral("）！含无效字节：cut")))
             << qPrintable(status() + u' ' + where);
         EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().startsWith(
-            QStringLiteral("含无效字节的文件：\ncut.txt: 2 bytes are not valid UTF-8\n"
-                           "stray.txt: 1 bytes are not valid UTF-8")))
+            QStringLiteral("含无效字节的文件：\ncut.txt：2 个字节不是有效的 UTF-8\n"
+                           "stray.txt：1 个字节不是有效的 UTF-8")))
             << qPrintable(control<QLabel>("lblMsg")->toolTip() + u' ' + where);
     }
 }
@@ -195,6 +198,6 @@ TEST_F(AutoDetect, namesThatDoNotFitTheStatusLineAreElided)
     EXPECT_LE(QFontMetrics(control<QLabel>("lblMsg")->font()).horizontalAdvance(status()),
               control<QLabel>("lblMsg")->contentsRect().width());
     EXPECT_TRUE(control<QLabel>("lblMsg")->toolTip().contains(
-        longName + QStringLiteral(": 2 bytes are not valid UTF-8")))
+        longName + QStringLiteral("：2 个字节不是有效的 UTF-8")))
         << qPrintable(control<QLabel>("lblMsg")->toolTip());
 }
