@@ -56,3 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{u"", false}, HeadingCase{u"　　", false},
                       HeadingCase{u"第章", false}, HeadingCase{u"卷", false},
                       HeadingCase{u"卷起袖子", false}));
+
+TEST(ChapterHeadingLook, readsOnlyTheLineATextBeginsWith)
+{
+    const auto text = [](const char16_t *line) {
+        // Far more than a heading's bytes after the line.
+        return (QString::fromUtf16(line) + QString(200, u'雪')).toUtf8();
+    };
+    // The line ends at its break, whatever follows.
+    EXPECT_TRUE(mayBeChapterHeading(text(u"　第一章 风雪\n")));
+    EXPECT_TRUE(mayBeChapterHeading(text(u"Chapter 3\r\n")));
+    // A line too long for a heading, and one that begins with no heading's
+    // first character.
+    EXPECT_FALSE(mayBeChapterHeading(text(u"第一章")));
+    EXPECT_FALSE(mayBeChapterHeading(text(u"风雪\n第一章\n")));
+}
