@@ -32,18 +32,31 @@ void appendNavigationList(QByteArray &out, const QList<TocEntry> &entries, int d
     out += indent + "</ol>\n";
 }
 
-// NCX navPoints: a page keeps its place in the reading order as playOrder,
-// so that two entries that open the same page share it.
-void appendNavPoints(QByteArray &out, const QList<TocEntry> &entries, int depth, int &next)
+// Where the NCX's entries stand: each entry's number, and each page's place
+// among the pages that entries open (playOrder), which must have no gaps:
+// two entries that open the same page share it, and the further pages of a
+// long chapter have none.
+struct NavCount {
+    int next = 1;
+    int lastPage = 0;
+    int order = 0;
+};
+
+void appendNavPoints(QByteArray &out, const QList<TocEntry> &entries, int depth, NavCount &count)
 {
     const QByteArray indent(2 * depth, ' ');
     for (const TocEntry &entry : entries) {
-        const QByteArray number = QByteArray::number(entry.page);
-        out += indent + "<navPoint id=\"nav" + QByteArray::number(next++) + "\" playOrder=\""
+        // The entries open pages in reading order.
+        if (entry.page != count.lastPage) {
+            count.lastPage = entry.page;
+            ++count.order;
+        }
+        const QByteArray number = QByteArray::number(count.order);
+        out += indent + "<navPoint id=\"nav" + QByteArray::number(count.next++) + "\" playOrder=\""
                + number + "\">\n" + indent + "  <navLabel><text>" + xmlText(entry.title)
                + "</text></navLabel>\n" + indent + "  <content src=\"" + pageName(entry.page)
                + "\"/>\n";
-        appendNavPoints(out, entry.children, depth + 1, next);
+        appendNavPoints(out, entry.children, depth + 1, count);
         out += indent + "</navPoint>\n";
     }
 }
@@ -172,8 +185,8 @@ QByteArray ncxDocument(const BookMetadata &metadata, const QString &identifier,
                      + xmlText(metadata.title)
                      + "</text></docTitle>\n"
                        "  <navMap>\n";
-    int next = 1;
-    appendNavPoints(out, toc, 2, next);
+    NavCount count;
+    appendNavPoints(out, toc, 2, count);
     out += "  </navMap>\n</ncx>\n";
     return out;
 }

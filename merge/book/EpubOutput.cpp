@@ -5,6 +5,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -12,6 +13,17 @@ namespace {
 
 // A page's bytes go to the archive in pieces of this size.
 constexpr qsizetype kPieceBytes = qsizetype(256) << 10;
+// A chapter longer than this goes on in a further page, at the end of a
+// paragraph: readers lay out a page whole, and some refuse or take long over
+// pages much bigger (a whole novel without headings would be one).
+constexpr qsizetype kMostPageBytes = qsizetype(256) << 10;
+// A longer line is written in slices of this size, so that the room its
+// references may need stays small.
+constexpr qsizetype kSliceBytes = qsizetype(16) << 10;
+// A page's buffer: a piece, and room for the slice that ends it.
+constexpr qsizetype kBufferBytes = kPieceBytes + 5 * kSliceBytes + 64;
+// The entries before the first page: mimetype, container.xml, style.css.
+constexpr qsizetype kEntriesBeforePages = 3;
 // Text between two looks at the stop request.
 constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
 
@@ -32,6 +44,25 @@ qsizetype lineEnd(QByteArrayView text, qsizetype from)
     return cr ? cr - data : end;
 }
 
+// Where the line after the break at end begins: CR LF is one break.
+const char *afterBreak(QByteArrayView text, const char *end)
+{
+    if (end == text.end())
+        return end;
+    if (*end == '\r' && end + 1 < text.end() && end[1] == '\n')
+        return end + 2;
+    return end + 1;
+}
+
+// Where a slice of text, well-formed UTF-8, may end at most at: the start of
+// the character that at lies in.
+qsizetype characterStart(QByteArrayView text, qsizetype at)
+{
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) // 10______
+        --at;
+    return at;
+}
+
 } // namespace
 
 EpubOutput::EpubOutput(const OutputTarget &target, BookMetadata metadata, std::stop_token stop)
@@ -39,10 +70,10 @@ EpubOutput::EpubOutput(const OutputTarget &target, BookMetadata metadata, std::s
     , m_stop(std::move(stop))
     , m_zip(target, m_metadata.modified)
 {
-    m_zip.addEntry("mimetype", "application/epub+zip");
-    m_zip.addEntry("META-INF/container.xml", containerDocument());
-    m_zip.addEntry("EPUB/style.css", styleSheet());
-    m_identity = m_metadata.title.toUtf8() + '\0' + m_metadata.author.toUtf8() + '\0';
+    // The format asks for mimetype first, as it is.
+    m_zip.addEntry("mimetype", ZipMethod::Stored, "application/epub+zip");
+    m_zip.addEntry("META-INF/container.xml", ZipMethod::Uncompressed, containerDocument());
+    m_zip.addEntry("EPUB/style.css", ZipMethod::Uncompressed, styleSheet());
 }
 
 void EpubOutput::beginFile(const QString &title, bool printTitle)
@@ -67,14 +98,11 @@ bool EpubOutput::appendText(QByteArrayView utf8)
     if (const auto *nul =
             static_cast<const char *>(std::memchr(utf8.data(), '\0', std::size_t(utf8.size()))))
         utf8 = utf8.first(nul - utf8.data());
+    m_readable = utf8.data() + utf8.size();
     qsizetype start = 0;
     qsizetype nextCheck = kStopCheckBytes;
     while (start < utf8.size()) {
-        const qsizetype end = lineEnd(utf8, start);
-        appendLine(utf8.sliced(start, end - start));
-        if (end == utf8.size())
-            break;
-        start = end + (utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n' ? 2 : 1);
+        start = appendLine(utf8.sliced(start)) - utf8.data();
         if (start >= nextCheck) {
             nextCheck = start + kStopCheckBytes;
             if (m_stop.stop_requested())
@@ -84,35 +112,72 @@ bool EpubOutput::appendText(QByteArrayView utf8)
     return true;
 }
 
-void EpubOutput::appendLine(QByteArrayView line)
+const char *EpubOutput::appendLine(QByteArrayView text)
 {
-    if (mayBeChapterHeading(line)) {
-        const QString text = QString::fromUtf8(line);
-        if (isChapterHeading(text)) {
+    if (mayBeChapterHeading(text)) {
+        const QByteArrayView line = text.first(lineEnd(text, 0));
+        const QString heading = QString::fromUtf8(line);
+        if (isChapterHeading(heading)) {
             closePage();
-            openPage(text.trimmed(), true, 2);
+            openPage(heading.trimmed(), true, 2);
             if (!m_fileEntered)
                 addFileEntry();
-            m_toc.last().children.append({text.trimmed(), m_pages, {}});
-            return;
+            m_toc.last().children.append({heading.trimmed(), m_pages, {}});
+            return afterBreak(text, line.end());
         }
     }
+    const char *const visible = firstVisible(text);
+    if (visible == text.end() || *visible == '\n' || *visible == '\r')
+        return afterBreak(text, visible);
     if (!m_pageOpen) {
-        QByteArray probe;
-        if (!appendXmlText(probe, line))
-            return;
         openPage(m_fileTitle, false, 1);
         if (!m_fileEntered)
             addFileEntry();
+    } else if (m_pageSize + m_used >= kMostPageBytes) {
+        // A part of the same chapter: no entry of its own, no heading again.
+        const QString title = m_pageTitle;
+        openPage(title, false, 1);
     }
-    const qsizetype before = m_buffer.size();
-    m_buffer.append("<p>");
-    if (appendXmlText(m_buffer, line))
-        m_buffer.append("</p>\n");
-    else
-        m_buffer.truncate(before);
-    if (m_buffer.size() >= kPieceBytes)
+    return appendParagraph(text);
+}
+
+const char *EpubOutput::appendParagraph(QByteArrayView text)
+{
+    bool first = true;
+    for (;;) {
+        // A long line in slices, so that the room its references may need
+        // stays small; most lines are one slice.
+        const qsizetype slice =
+            text.size() <= kSliceBytes ? text.size() : characterStart(text, kSliceBytes);
+        char *out = roomFor(5 * slice + 8);
+        if (first)
+            out = std::copy_n("<p>", 3, out);
+        first = false;
+        const char *end = nullptr;
+        out = writeXmlLine(out, text.first(slice), m_readable, &end);
+        if (slice == text.size() || end != text.data() + slice) {
+            out = std::copy_n("</p>\n", 5, out);
+            m_used = out - m_buffer.constData();
+            return afterBreak(text, end);
+        }
+        m_used = out - m_buffer.constData();
+        text = text.sliced(slice);
+    }
+}
+
+char *EpubOutput::roomFor(qsizetype bytes)
+{
+    if (m_used >= kPieceBytes || m_used + bytes > m_buffer.size())
         writeBuffered();
+    if (bytes > m_buffer.size())
+        m_buffer.resize(bytes);
+    return m_buffer.data() + m_used;
+}
+
+void EpubOutput::appendBytes(QByteArrayView bytes)
+{
+    std::memcpy(roomFor(bytes.size()), bytes.data(), std::size_t(bytes.size()));
+    m_used += bytes.size();
 }
 
 void EpubOutput::endFile()
@@ -128,28 +193,48 @@ void EpubOutput::openPage(const QString &title, bool heading, int level)
 {
     closePage();
     ++m_pages;
-    m_zip.beginEntry(QByteArray(kBookFolder + pageName(m_pages)).constData());
+    m_zip.beginEntry(kBookFolder + pageName(m_pages), ZipMethod::Uncompressed);
     m_pageOpen = true;
+    m_pageTitle = title;
     m_pageSize = 0;
-    m_buffer = pageStart(m_metadata, title, heading, level);
+    m_buffer = m_zip.spareBuffer();
+    m_buffer.resize(kBufferBytes);
+    m_used = 0;
+    appendBytes(pageStart(m_metadata, title, heading, level));
 }
 
 void EpubOutput::closePage()
 {
     if (!m_pageOpen)
         return;
-    m_buffer.append(pageEnd());
+    appendBytes(pageEnd());
     writeBuffered();
-    const quint32 crc = m_zip.endEntry();
+    m_zip.endEntry();
     m_pageOpen = false;
-    m_identity += QByteArray::number(crc, 16) + ':' + QByteArray::number(m_pageSize) + ';';
+    m_pageSizes.append(m_pageSize);
 }
 
 void EpubOutput::writeBuffered()
 {
-    m_pageSize += m_buffer.size();
-    m_zip.write(m_buffer);
-    m_buffer.resize(0);
+    m_pageSize += m_used;
+    QByteArray next = m_zip.spareBuffer();
+    next.resize(kBufferBytes);
+    std::swap(next, m_buffer);
+    next.resize(m_used);
+    m_used = 0;
+    m_zip.write(std::move(next));
+}
+
+QString EpubOutput::identifier()
+{
+    // The pages' sums and sizes stand for their bytes.
+    const QList<quint32> crcs = m_zip.entryCrcs();
+    QByteArray identity = m_metadata.title.toUtf8() + '\0' + m_metadata.author.toUtf8() + '\0';
+    for (qsizetype page = 0; page < m_pageSizes.size(); ++page)
+        identity += QByteArray::number(crcs[kEntriesBeforePages + page], 16) + ':'
+                    + QByteArray::number(m_pageSizes[page]) + ';';
+    return QStringLiteral("urn:uuid:")
+           + QUuid::createUuidV5(kBookNamespace, identity).toString(QUuid::WithoutBraces);
 }
 
 void EpubOutput::commit()
@@ -162,11 +247,12 @@ void EpubOutput::commit()
         addFileEntry();
         closePage();
     }
-    const QString identifier =
-        QStringLiteral("urn:uuid:")
-        + QUuid::createUuidV5(kBookNamespace, m_identity).toString(QUuid::WithoutBraces);
-    m_zip.addEntry("EPUB/nav.xhtml", navigationDocument(m_metadata, m_toc));
-    m_zip.addEntry("EPUB/toc.ncx", ncxDocument(m_metadata, identifier, m_toc));
-    m_zip.addEntry(kPackagePath, packageDocument(m_metadata, identifier, m_pages));
+    const QString identifier = this->identifier();
+    m_zip.addEntry("EPUB/nav.xhtml", ZipMethod::Uncompressed,
+                   navigationDocument(m_metadata, m_toc));
+    m_zip.addEntry("EPUB/toc.ncx", ZipMethod::Uncompressed,
+                   ncxDocument(m_metadata, identifier, m_toc));
+    m_zip.addEntry(kPackagePath, ZipMethod::Uncompressed,
+                   packageDocument(m_metadata, identifier, m_pages));
     m_zip.commit();
 }

@@ -2,7 +2,7 @@
 
 #include "merge/book/BookDocuments.h"
 #include "merge/book/BookMetadata.h"
-#include "merge/book/ZipOutput.h"
+#include "merge/book/ZipWriteBehind.h"
 #include "merge/disk/OutputTarget.h"
 
 #include <QByteArray>
@@ -16,9 +16,11 @@
 // chapter, titled by its name line, and each chapter heading in a file's text
 // (isChapterHeading) starts a further page under the file's entry of the
 // table of contents. Each line of text is a paragraph; lines of blanks make
-// none. Pages are written as they come: memory holds the table of contents,
-// never the text. The identifier is derived from the content, so that the
-// same files give the same book, whenever it was made.
+// none. A long chapter goes on in further pages of a bounded size, which the
+// reading order has and the table of contents does not. Pages are written as
+// they come: memory holds the table of contents, never the text. The
+// identifier is derived from the content, so that the same files give the
+// same book, whenever it was made.
 class EpubOutput {
 public:
     // Creates the archive beside the target, with the parts that come first.
@@ -43,18 +45,30 @@ private:
     void openPage(const QString &title, bool heading, int level);
     void closePage();
     void writeBuffered();
-    void appendLine(QByteArrayView line);
+    // Each appends the line that text begins with and returns where the next
+    // line begins.
+    const char *appendLine(QByteArrayView text);
+    const char *appendParagraph(QByteArrayView text);
+    // Where bytes more can be written to the page's buffer, after what it
+    // holds; the caller counts what it wrote in m_used.
+    char *roomFor(qsizetype bytes);
+    void appendBytes(QByteArrayView bytes);
     void addFileEntry();
+    QString identifier();
 
     BookMetadata m_metadata;
     std::stop_token m_stop;
-    ZipOutput m_zip;
+    ZipWriteBehind m_zip;
     QList<TocEntry> m_toc;
-    QByteArray m_buffer;   // of the open page, written out in pieces
-    QByteArray m_identity; // what the identifier is derived from
+    QByteArray m_buffer;  // of the open page, written out in pieces
+    qsizetype m_used = 0; // bytes of m_buffer that hold the page
+    // The end of the text being appended: a line's search may read on to it.
+    const char *m_readable = nullptr;
     int m_pages = 0;
     bool m_pageOpen = false;
-    qint64 m_pageSize = 0;
+    QString m_pageTitle;
+    qint64 m_pageSize = 0;     // bytes of the open page given to the archive
+    QList<qint64> m_pageSizes; // what the identifier is derived from, with the CRCs
     // The file in turn: its title, and whether its entry is in m_toc yet.
     QString m_fileTitle;
     bool m_fileEntered = false;

@@ -1,8 +1,14 @@
 #include "merge/book/XmlText.h"
 
+#include "merge/base/SimdDispatch.h"
+#include "merge/base/SimdVectors.h"
 #include "merge/text/Codec.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -10,7 +16,7 @@ namespace {
 enum ByteClass : unsigned char {
     Plain,   // copied
     Blank,   // copied, and counts as no text
-    Escaped, // & < > "
+    Escaped, // & < >
     Dropped, // a control XML forbids
     Ef,      // may start U+FFFE or U+FFFF (EF BF BE, EF BF BF)
     E3,      // may start U+3000 (E3 80 80)
@@ -26,82 +32,230 @@ constexpr std::array<ByteClass, 256> kClasses = [] {
     classes['&'] = Escaped;
     classes['<'] = Escaped;
     classes['>'] = Escaped;
-    classes['"'] = Escaped;
     classes[0xEF] = Ef;
     classes[0xE3] = E3;
     return classes;
 }();
 
-} // namespace
+// The bytes writeXmlText stops at; a tab too, which it keeps.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const ByteClass c = kClasses[std::size_t(byte)];
+        stops[std::size_t(byte)] = c == Escaped || c == Dropped || c == Ef;
+    }
+    stops['\t'] = true;
+    return stops;
+}();
 
-bool appendXmlText(QByteArray &out, QByteArrayView text)
+bool isNonCharacter(const char *p, const char *end)
+{
+    return end - p >= 3 && static_cast<unsigned char>(p[0]) == 0xEF
+           && static_cast<unsigned char>(p[1]) == 0xBF
+           && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE; // 1011111_
+}
+
+const char *findStopScalar(const char *p, const char *, const char *)
+{
+    return p;
+}
+
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+
+// The kernel once for each instruction set it is written for.
+TXTMERGE_TARGET_BEGIN("sse2")
+namespace sse2 {
+using Vec = simd::sse2::Vec;
+#include "merge/book/XmlTextKernel.h"
+} // namespace sse2
+TXTMERGE_TARGET_END
+
+TXTMERGE_TARGET_BEGIN("avx2")
+namespace avx2 {
+using Vec = simd::avx2::Vec;
+#include "merge/book/XmlTextKernel.h"
+} // namespace avx2
+TXTMERGE_TARGET_END
+
+TXTMERGE_TARGET_BEGIN("avx512bw")
+namespace avx512 {
+using Vec = simd::avx512::Vec;
+#include "merge/book/XmlTextKernel.h"
+} // namespace avx512
+TXTMERGE_TARGET_END
+
+#endif
+
+constexpr std::array<WayNeeds<XmlScan>, 4> xmlScans = {{
+    {XmlScan::Avx512, InstructionSet::Avx512bw},
+    {XmlScan::Avx2, InstructionSet::Avx2},
+    {XmlScan::Sse2, InstructionSet::Sse2},
+    {XmlScan::Scalar, InstructionSet::Baseline},
+}};
+
+using StopFinder = const char *(*)(const char *, const char *, const char *);
+
+StopFinder stopFinder(XmlScan scan)
+{
+    switch (scan) {
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+    case XmlScan::Avx512:
+        return avx512::findStop;
+    case XmlScan::Avx2:
+        return avx2::findStop;
+    case XmlScan::Sse2:
+        return sse2::findStop;
+#else
+    case XmlScan::Avx512:
+    case XmlScan::Avx2:
+    case XmlScan::Sse2:
+#endif
+    case XmlScan::Scalar:
+        break;
+    }
+    return findStopScalar;
+}
+
+// writeXmlText, or, with atBreak, writeXmlLine.
+char *writeXml(char *out, QByteArrayView text, const char *readable, StopFinder findStop,
+               const char **atBreak)
 {
     const char *p = text.data();
     const char *const end = p + text.size();
+    if (!readable || readable < end)
+        readable = end;
     const char *run = p; // the start of bytes copied as they are
-    bool visible = false;
-    while (p < end) {
-        // Most bytes of a text are plain, the bytes of a character past its
-        // first too: passed over in a loop of their own.
-        if (kClasses[static_cast<unsigned char>(*p)] == Plain) {
-            visible = true;
-            do
-                ++p;
-            while (p < end && kClasses[static_cast<unsigned char>(*p)] == Plain);
+    for (;;) {
+        p = findStop(p, end, readable);
+        while (p < end && !kStops[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == end)
+            break;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\t') {
+            ++p;
             continue;
         }
-        const auto c = static_cast<unsigned char>(*p);
-        switch (kClasses[c]) {
-        case Plain:
+        if (c == 0xEF) {
+            if (!isNonCharacter(p, end)) {
+                p += 3;
+                continue;
+            }
+            std::memcpy(out, run, std::size_t(p - run));
+            out += p - run;
+            p += 3;
+            run = p;
             continue;
+        }
+        std::memcpy(out, run, std::size_t(p - run));
+        out += p - run;
+        if (atBreak && (c == '\n' || c == '\r')) {
+            *atBreak = p;
+            return out;
+        }
+        if (c == '&') {
+            std::memcpy(out, "&amp;", 5);
+            out += 5;
+        } else if (c == '<') {
+            std::memcpy(out, "&lt;", 4);
+            out += 4;
+        } else if (c == '>') {
+            std::memcpy(out, "&gt;", 4);
+            out += 4;
+        }
+        run = ++p;
+    }
+    std::memcpy(out, run, std::size_t(end - run));
+    if (atBreak)
+        *atBreak = end;
+    return out + (end - run);
+}
+
+StopFinder fastestStopFinder()
+{
+    static const StopFinder fastest = stopFinder(fastestWay(xmlScans));
+    return fastest;
+}
+
+} // namespace
+
+bool isSupported(XmlScan scan)
+{
+    return isSupportedWay(xmlScans, scan);
+}
+
+char *writeXmlText(char *out, QByteArrayView text, const char *readable, XmlScan scan)
+{
+    return writeXml(out, text, readable, stopFinder(scan), nullptr);
+}
+
+char *writeXmlText(char *out, QByteArrayView text, const char *readable)
+{
+    return writeXml(out, text, readable, fastestStopFinder(), nullptr);
+}
+
+char *writeXmlLine(char *out, QByteArrayView text, const char *readable, const char **lineEnd)
+{
+    return writeXml(out, text, readable, fastestStopFinder(), lineEnd);
+}
+
+char *writeXmlLine(char *out, QByteArrayView text, const char *readable, XmlScan scan,
+                   const char **lineEnd)
+{
+    return writeXml(out, text, readable, stopFinder(scan), lineEnd);
+}
+
+const char *firstVisible(QByteArrayView text)
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        switch (kClasses[static_cast<unsigned char>(*p)]) {
+        case Plain:
+        case Escaped:
+            return p;
         case Blank:
             ++p;
             continue;
-        case Escaped:
-            out.append(run, p - run);
-            if (c == '&')
-                out.append("&amp;");
-            else if (c == '<')
-                out.append("&lt;");
-            else if (c == '>')
-                out.append("&gt;");
-            else
-                out.append('"');
-            visible = true;
-            run = ++p;
-            continue;
         case Dropped:
-            out.append(run, p - run);
-            run = ++p;
+            if (*p == '\n' || *p == '\r')
+                return p;
+            ++p;
             continue;
         case Ef:
-            if (end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF
-                && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE) { // 1011111_
-                out.append(run, p - run);
-                p += 3;
-                run = p;
-                continue;
-            }
-            visible = true;
+            if (!isNonCharacter(p, end))
+                return p;
             p += 3;
             continue;
         case E3:
             if (!(end - p >= 3 && static_cast<unsigned char>(p[1]) == 0x80
                   && static_cast<unsigned char>(p[2]) == 0x80))
-                visible = true;
+                return p;
             p += 3;
             continue;
         }
     }
-    out.append(run, end - run);
-    return visible;
+    return end;
+}
+
+bool hasVisibleText(QByteArrayView text)
+{
+    const char *const visible = firstVisible(text);
+    return visible != text.end() && *visible != '\n' && *visible != '\r';
+}
+
+bool appendXmlText(QByteArray &out, QByteArrayView text)
+{
+    const qsizetype before = out.size();
+    out.resize(before + 5 * text.size());
+    out.resize(writeXmlText(out.data() + before, text, nullptr) - out.constData());
+    return hasVisibleText(text);
 }
 
 QByteArray xmlText(QStringView text)
 {
     const QByteArray utf8 = Codec::forEncoding(Encoding::Utf8).encode(text);
     QByteArray out;
-    out.reserve(utf8.size());
     appendXmlText(out, utf8);
     return out.replace("\"", "&quot;");
 }

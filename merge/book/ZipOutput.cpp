@@ -103,14 +103,14 @@ void ZipOutput::check(int status)
         throw EWriteError();
 }
 
-void ZipOutput::addEntry(const char *name, QByteArrayView bytes)
+void ZipOutput::addEntry(const char *name, ZipMethod method, QByteArrayView bytes)
 {
-    beginEntry(name);
+    beginEntry(name, method);
     write(bytes);
     endEntry();
 }
 
-void ZipOutput::beginEntry(const char *name)
+void ZipOutput::beginEntry(const char *name, ZipMethod method)
 {
     m_entryStart = m_position;
     zip_fileinfo info{};
@@ -122,11 +122,13 @@ void ZipOutput::beginEntry(const char *name)
     info.tmz_date.tm_hour = uInt(time.hour());
     info.tmz_date.tm_min = uInt(time.minute());
     info.tmz_date.tm_sec = uInt(time.second());
-    // Method 0 (stored), no extra fields, no ZIP64 record: the mimetype
-    // entry must be exactly that, and every other entry may be.
+    // No extra fields, no ZIP64 record: the mimetype entry must be exactly
+    // that, and every other entry may be.
+    const bool stored = method == ZipMethod::Stored;
     check(zipOpenNewFileInZip4_64(static_cast<zipFile>(m_zip), name, &info, nullptr, 0, nullptr, 0,
-                                  nullptr, 0, 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                  nullptr, 0, 0, 0, 0));
+                                  nullptr, stored ? 0 : Z_DEFLATED, stored ? 0 : Z_NO_COMPRESSION,
+                                  0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                  0, 0));
 }
 
 void ZipOutput::write(QByteArrayView bytes)

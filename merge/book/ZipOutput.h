@@ -8,13 +8,23 @@
 
 #include <exception>
 
+// How an entry's bytes lie in the archive; never compressed: deflating costs
+// several times what writing the bytes costs, and a merge that took minutes
+// instead of seconds would be worse than a bigger book.
+enum class ZipMethod {
+    // As they are (method 0), as a format asks of the entry that names it
+    // (EPUB's mimetype).
+    Stored,
+    // In deflate's stored blocks (method 8 at level 0): five bytes more each
+    // 64 KiB, but zlib copies them with memcpy, where minizip copies the
+    // bytes of a stored entry one at a time, at several times the cost.
+    Uncompressed,
+};
+
 // A ZIP archive written as it comes into an AtomicFile: the old file of that
-// name stays until commit() has the complete archive take its place. Entries
-// are stored as they are, without compression: deflating costs several times
-// what writing the bytes costs, and a merge that took minutes instead of
-// seconds would be worse than a bigger book. Memory stays the same however
-// big the archive grows: only the central directory (one record per entry)
-// is kept.
+// name stays until commit() has the complete archive take its place. Memory
+// stays the same however big the archive grows: only the central directory
+// (one record per entry) is kept.
 class ZipOutput {
 public:
     // Each entry is dated entryTime. EFCreateError as AtomicFile gives it.
@@ -25,10 +35,10 @@ public:
     ZipOutput &operator=(const ZipOutput &) = delete;
 
     // A whole entry at once; name is ASCII, '/' between folders.
-    void addEntry(const char *name, QByteArrayView bytes);
+    void addEntry(const char *name, ZipMethod method, QByteArrayView bytes);
     // An entry written in pieces: beginEntry, write as often as needed,
     // endEntry. EWriteError when the file system refuses a write.
-    void beginEntry(const char *name);
+    void beginEntry(const char *name, ZipMethod method);
     void write(QByteArrayView bytes);
     // Returns the entry's CRC-32 as its local header holds it, which the
     // library fills in once the entry is complete (0 where it did not).

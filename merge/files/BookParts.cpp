@@ -23,6 +23,9 @@ constexpr Word kWords[] = {
     {u"尾聲", BookPart::Epilogue},
     {u"终章", BookPart::Epilogue},
     {u"終章", BookPart::Epilogue},
+    // The last volume, named instead of numbered: read after the others.
+    {u"终卷", BookPart::Epilogue},
+    {u"終卷", BookPart::Epilogue},
     {u"番外", BookPart::Extra},
     {u"外传", BookPart::Extra},
     {u"外傳", BookPart::Extra},
@@ -63,12 +66,26 @@ bool needsWholeWord(QStringView word)
     return isLatin(word[0]) || word.size() == 1;
 }
 
+// c, an ASCII capital made small: the words are written in small letters.
+char16_t foldedFirst(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
 } // namespace
 
 std::optional<PartWord> partWordAt(QStringView text, qsizetype at)
 {
     const QStringView rest = text.sliced(at);
+    if (rest.isEmpty())
+        return std::nullopt;
+    // Most text begins with none of the words: one look at the first letter
+    // of each.
+    const char16_t first = foldedFirst(rest.front());
     for (const Word &word : kWords) {
+        if (word.text[0] != first)
+            continue;
         const QStringView w(word.text);
         if (!rest.startsWith(w, Qt::CaseInsensitive))
             continue;
@@ -77,6 +94,16 @@ std::optional<PartWord> partWordAt(QStringView text, qsizetype at)
         return PartWord{word.part, w.size()};
     }
     return std::nullopt;
+}
+
+bool beginsPartWord(QChar c)
+{
+    const char16_t first = foldedFirst(c);
+    for (const Word &word : kWords) {
+        if (word.text[0] == first)
+            return true;
+    }
+    return false;
 }
 
 bool endsWithNumberLead(QStringView text)

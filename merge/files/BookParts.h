@@ -17,7 +17,7 @@ enum class BookPart : unsigned char {
     Preface,      // 序言 前言 引言 自序 序, Preface, Foreword: the author speaks first
     Prologue,     // 序章 序幕 序曲 楔子 引子, Prologue: the story's own opening
     Chapter,      // everything else
-    Epilogue,     // 尾声 终章, Epilogue: the story's own end, read straight after it
+    Epilogue,     // 尾声 终章 终卷, Epilogue: the story's own end, read straight after it
     Extra,        // 番外 外传, Extra, Side story: told after the story, by their numbers
     Afterword,    // 后记 跋, Afterword, Postscript: the author looks back
     AuthorsWords, // 完本感言 结局感言 作者的话, Author's note: the last page
@@ -33,6 +33,9 @@ struct PartWord {
 // not "Prologues"); 序 alone too (序 but not 序列); the other Chinese words
 // also when more follows (番外一, 后记二).
 std::optional<PartWord> partWordAt(QStringView text, qsizetype at);
+
+// Whether c begins a word of partWordAt, in either case.
+bool beginsPartWord(QChar c);
 
 // Whether text, blanks at its end aside, ends with 第, 卷 or a Chinese word
 // of partWordAt: the words that a number written in Chinese numerals follows

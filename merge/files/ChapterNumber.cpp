@@ -2,6 +2,8 @@
 
 #include "merge/files/ChineseNumerals.h"
 
+#include <algorithm>
+
 namespace {
 
 int digitOf(QChar c)
@@ -55,6 +57,62 @@ WrittenNumber digitsAt(QStringView text, qsizetype at)
         ++end;
     }
     number.end = end;
+    return number;
+}
+
+// Chapter XII, Part iv: a run of Roman numerals that ends the word.
+std::optional<WrittenNumber> romanAt(QStringView text, qsizetype at)
+{
+    const auto valueOf = [](QChar c) {
+        switch (c.toUpper().unicode()) {
+        case u'I':
+            return 1;
+        case u'V':
+            return 5;
+        case u'X':
+            return 10;
+        case u'L':
+            return 50;
+        case u'C':
+            return 100;
+        case u'D':
+            return 500;
+        case u'M':
+            return 1000;
+        default:
+            return 0;
+        }
+    };
+    qsizetype end = at;
+    while (end < text.size() && valueOf(text[end]) > 0)
+        ++end;
+    if (end == at || (end < text.size() && text[end].isLetter()))
+        return std::nullopt;
+    // A numeral before a bigger one is taken away: IV is 4.
+    long long value = 0;
+    for (qsizetype k = at; k < end; ++k) {
+        const int digit = valueOf(text[k]);
+        value += k + 1 < end && valueOf(text[k + 1]) > digit ? -digit : digit;
+    }
+    WrittenNumber number;
+    number.start = at;
+    number.end = end;
+    number.form = NumberForm::RomanNumerals;
+    number.value = QByteArray::number(std::max(value, 0LL));
+    return number;
+}
+
+// 上 中 下 as the numbers of the volumes of a book: "上卷", "卷下".
+std::optional<WrittenNumber> volumePartAt(QStringView text, qsizetype at)
+{
+    static constexpr QStringView parts = u"上中下";
+    if (at >= text.size() || !parts.contains(text[at]))
+        return std::nullopt;
+    WrittenNumber number;
+    number.start = at;
+    number.end = at + 1;
+    number.form = NumberForm::ChineseNumerals;
+    number.value = QByteArray::number(parts.indexOf(text[at]) + 1);
     return number;
 }
 
@@ -118,26 +176,38 @@ std::optional<ChapterHeading> chapterHeadingOf(QStringView text)
         if (!counterNeeded)
             heading.counter = text.sliced(at, 1);
         heading.number = numberAt(text, skipBlanks(text, at + 1));
+        if (!heading.number && !counterNeeded)
+            heading.number = volumePartAt(text, skipBlanks(text, at + 1));
         if (!heading.number)
             return std::nullopt;
     } else {
         for (const char16_t *counter : latinCounters) {
+            // One look at the first letter (ASCII, either case) first.
+            if (at >= text.size() || (text[at].unicode() | 0x20) != counter[0])
+                continue;
             const QStringView word(counter);
             if (!startsWithWord(text.sliced(at), word))
                 continue;
             qsizetype digits = at + word.size();
             while (digits < text.size() && (isBlank(text[digits]) || text[digits] == u'.'))
                 ++digits;
-            if (digits >= text.size() || digitOf(text[digits]) < 0)
+            if (digits >= text.size())
+                return std::nullopt;
+            heading.number =
+                digitOf(text[digits]) >= 0 ? digitsAt(text, digits) : romanAt(text, digits);
+            if (!heading.number)
                 return std::nullopt;
             heading.counter = text.sliced(at, word.size());
-            heading.number = digitsAt(text, digits);
             break;
         }
         if (!heading.number) {
             heading.number = numberAt(text, at);
-            if (!heading.number)
-                return std::nullopt;
+            if (!heading.number) {
+                heading.number = volumePartAt(text, at);
+                const qsizetype after = at + 1;
+                if (!heading.number || after >= text.size() || !isChapterCounter(text[after]))
+                    return std::nullopt;
+            }
             counterNeeded = true;
         }
     }
@@ -150,10 +220,20 @@ std::optional<ChapterHeading> chapterHeadingOf(QStringView text)
     } else if (counterNeeded) {
         return std::nullopt;
     }
+    heading.headEnd = at;
     // The title follows after blanks and the marks that set it off.
     static constexpr QStringView marks = u":：、.-—·";
     while (at < text.size() && (isBlank(text[at]) || marks.contains(text[at])))
         ++at;
     heading.titleStart = at;
     return heading;
+}
+
+bool mayOpenChapterHeading(QChar c)
+{
+    // The first letters of the Latin counters above.
+    static constexpr QStringView latin = u"cvbp";
+    return c == u'第' || c == u'卷' || digitOf(c) >= 0 || isChineseNumeral(c)
+           || QStringView(u"上中下").contains(c) || latin.contains(c.toLower())
+           || beginsPartWord(c);
 }

@@ -10,7 +10,12 @@
 // The numbers that chapter names and headings give themselves: "第十二章",
 // "第12回", "卷三", "番外一", "Chapter 7", "第1.5章".
 
-enum class NumberForm : unsigned char { AsciiDigits, FullWidthDigits, ChineseNumerals };
+enum class NumberForm : unsigned char {
+    AsciiDigits,
+    FullWidthDigits,
+    ChineseNumerals, // 上 中 下 too, where a heading numbers volumes with them
+    RomanNumerals,   // after Chapter, Part...: "Chapter XII"
+};
 
 struct WrittenNumber {
     qsizetype start = 0;
@@ -38,13 +43,21 @@ struct ChapterHeading {
     BookPart part = BookPart::Chapter;
     std::optional<WrittenNumber> number;
     QStringView counter;      // 章, 回, 卷, "Chapter"...; empty when none is written
+    qsizetype headEnd = 0;    // one past the heading's own words: part, number, counter
     qsizetype titleStart = 0; // where the title after the number begins
 };
 
 // The heading that a line or a file name opens with, blanks before it aside:
 // 第 + number + counter ("第十二章 风雪": chapter 12 by 章, title at 风雪),
-// 卷 + number ("卷三"), a number and a counter ("十二回"), Chapter, Vol,
-// Volume, Book or Part + digits ("Chapter 7: Snow"), or a word of partWordAt
-// with or without a number ("番外一", "后记", "Epilogue"). Nothing when the
-// text opens otherwise ("风雪", "第一次", "2023年").
+// 卷 + number ("卷三", "卷下"), a number and a counter ("十二回", "上卷"),
+// Chapter, Vol, Volume, Book or Part + digits or Roman numerals ("Chapter 7:
+// Snow", "Part IV"), or a word of partWordAt with or without a number
+// ("番外一", "后记", "Epilogue"). 上 中 下 number volumes 1 to 3 only right
+// after 卷 or before a counter. Nothing when the text opens otherwise
+// ("风雪", "第一次", "2023年").
 std::optional<ChapterHeading> chapterHeadingOf(QStringView text);
+
+// Whether a text whose first character (blanks aside) is c may open with a
+// heading: false only where chapterHeadingOf surely finds none. Lets a book
+// look at every line of a big text.
+bool mayOpenChapterHeading(QChar c);

@@ -192,7 +192,7 @@ RunOutcome MergeRun::collectRows(const QList<FileRow> &rows, TurnAnswers &answer
     return eachTurn(rows, answers, sink);
 }
 
-RunOutcome MergeRun::bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers)
+BookMetadata MergeRun::bookMetadata() const
 {
     BookMetadata metadata;
     metadata.title = m_options.bookTitle().trimmed();
@@ -203,16 +203,44 @@ RunOutcome MergeRun::bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers
         metadata.title = QStringLiteral("txtmerge");
     metadata.author = m_options.bookAuthor().trimmed();
     metadata.language = bookLanguage();
+    return metadata;
+}
+
+RunOutcome MergeRun::bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers)
+{
+    // The book is begun with the name and title of the start; a window's
+    // boxes stay live through a run, so they are asked again after the last
+    // row, as for a text output (whatToRedo).
+    OutputTarget target = outputTarget();
+    BookMetadata metadata = bookMetadata();
     metadata.modified = QDateTime::currentDateTimeUtc();
-    // Without commit() the book's temporary file goes and the old output
-    // stays.
-    EpubOutput book(outputTarget(), metadata, m_control.stop);
-    BookSink sink(book);
-    if (eachTurn(rows, answers, sink) == RunOutcome::Stopped || m_control.stop.stop_requested())
-        return RunOutcome::Stopped;
-    m_control.progress(RunPhase::Writing, 0, 0);
-    book.commit();
-    return RunOutcome::Done;
+    for (;;) {
+        // Without commit() the book's temporary file goes and the old output
+        // stays.
+        EpubOutput book(target, metadata, m_control.stop);
+        BookSink sink(book, rows, m_options.canChangeDuringRun());
+        if (eachTurn(rows, answers, sink) == RunOutcome::Stopped || m_control.stop.stop_requested())
+            return RunOutcome::Stopped;
+        // A book no more: the files are merged as the output is now.
+        if (!m_options.bookOutput()) {
+            if (m_options.removeDuplicates())
+                return removeDuplicatesOfRows(rows, answers);
+            return streamRows(rows, answers);
+        }
+        const OutputTarget now = outputTarget();
+        BookMetadata asked = bookMetadata();
+        if (now.path == target.path && now.toStandardOutput == target.toStandardOutput
+            && asked.title == metadata.title && asked.author == metadata.author) {
+            m_control.progress(RunPhase::Writing, 0, 0);
+            book.commit();
+            return RunOutcome::Done;
+        }
+        // Made again with the answers now, as if they had been there from
+        // the start.
+        target = now;
+        asked.modified = metadata.modified;
+        metadata = asked;
+    }
 }
 
 RunOutcome MergeRun::streamInto(StreamedOutput &output, const QList<FileRow> &rows,

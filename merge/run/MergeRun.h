@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merge/book/BookMetadata.h"
+
 #include "merge/base/RunControl.h"
 #include "merge/disk/OutputTarget.h"
 #include "merge/files/FileRow.h"
@@ -99,9 +101,12 @@ private:
     RunOutcome streamInto(StreamedOutput &output, const QList<FileRow> &rows, TurnAnswers &answers);
     RunOutcome writeOutput(LineList &merged, bool removeDuplicates);
     RunOutcome removeDuplicatesOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
-    // The rows as an EPUB book instead of text, written to the path asked at
-    // the start.
+    // The rows as an EPUB book instead of text, begun at the path asked at
+    // the start; made again when the name, title or author changed during
+    // the run, merged as text when the output is no book any more.
     RunOutcome bookOfRows(const QList<FileRow> &rows, TurnAnswers &answers);
+    // The book's title, author and language as the options give them now.
+    BookMetadata bookMetadata() const;
 
     const MergeOptions &m_options;
     RunControl m_control;

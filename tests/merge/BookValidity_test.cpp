@@ -62,6 +62,22 @@ const BookCase kBooks[] = {
              book.file(QStringLiteral("Chapters.txt"),
                        "Prologue\nOnce.\nChapter 1\nOne.\nChapter II: Two\nTwo.\n")};
      }},
+    {"longChaptersInPages",
+     [](BookValidity &book) {
+         // A whole novel without headings, and a chapter of a novel with them,
+         // each far longer than a page.
+         QByteArray plain;
+         QByteArray headed = QStringLiteral("第一章 长\n").toUtf8();
+         for (int line = 0; line < 4000; ++line) {
+             const QByteArray paragraph =
+                 (QStringLiteral("　　第%1段，").arg(line) + QString(50, u'雪')).toUtf8() + '\n';
+             plain += paragraph;
+             headed += paragraph;
+         }
+         headed += QStringLiteral("第二章 短\n完\n").toUtf8();
+         return QList<FileRow>{book.file(QStringLiteral("全本.txt"), plain),
+                               book.file(QStringLiteral("分章.txt"), headed)};
+     }},
     {"oddNamesAndText",
      [](BookValidity &book) {
          book.settings().withFileName = true;

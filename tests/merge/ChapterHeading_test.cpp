@@ -35,6 +35,16 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{u"　　第一百零一章风雪山神庙  ", true},
                       HeadingCase{u"第二〇二三集", true}, HeadingCase{u"楔子", true},
                       HeadingCase{u"Prologue", true}, HeadingCase{u"尾声", true},
+                      // The chapter order's names, read by the same rule.
+                      HeadingCase{u"番外篇", true}, HeadingCase{u"后记二", true},
+                      HeadingCase{u"后记：写在最后", true}, HeadingCase{u"上卷 风起", true},
+                      HeadingCase{u"卷下", true}, HeadingCase{u"第壹贰章 夜", true},
+                      HeadingCase{u"第叁拾回", true}, HeadingCase{u"十二回 夜战", true},
+                      HeadingCase{u"Part IV", true}, HeadingCase{u"Preface", true},
+                      HeadingCase{u"Book 2: Winter", true}, HeadingCase{u"终卷", true},
+                      HeadingCase{u"三部曲的开头", false}, HeadingCase{u"上回说到那人", false},
+                      HeadingCase{u"中国人", false}, HeadingCase{u"跋涉千里", false},
+                      HeadingCase{u"Introductions are long", false},
                       // Sentences that begin like a heading.
                       HeadingCase{u"第一章的结尾我们已经知道了。", false},
                       HeadingCase{u"第一次见面时他说", false}, HeadingCase{u"序幕拉开了", false},
@@ -46,3 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{u"", false}, HeadingCase{u"　　", false},
                       HeadingCase{u"第章", false}, HeadingCase{u"卷", false},
                       HeadingCase{u"卷起袖子", false}));
+
+TEST(ChapterHeadingLook, readsOnlyTheLineATextBeginsWith)
+{
+    const auto text = [](const char16_t *line) {
+        // Far more than a heading's bytes after the line.
+        return (QString::fromUtf16(line) + QString(200, u'雪')).toUtf8();
+    };
+    // The line ends at its break, whatever follows.
+    EXPECT_TRUE(mayBeChapterHeading(text(u"　第一章 风雪\n")));
+    EXPECT_TRUE(mayBeChapterHeading(text(u"Chapter 3\r\n")));
+    // A line too long for a heading, and one that begins with no heading's
+    // first character.
+    EXPECT_FALSE(mayBeChapterHeading(text(u"第一章")));
+    EXPECT_FALSE(mayBeChapterHeading(text(u"风雪\n第一章\n")));
+}

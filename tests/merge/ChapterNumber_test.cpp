@@ -29,6 +29,12 @@ TEST(ChapterNumber, readsTheHeadingALineOrNameOpensWith)
         {u"十二回 夜战", true, BookPart::Chapter, "12", u"回", u"夜战"},
         {u"Chapter 7: Snow", true, BookPart::Chapter, "7", u"Chapter", u"Snow"},
         {u"Vol. 2", true, BookPart::Chapter, "2", u"Vol", u""},
+        {u"CHAPTER XII: The Storm", true, BookPart::Chapter, "12", u"CHAPTER", u"The Storm"},
+        {u"Part iv", true, BookPart::Chapter, "4", u"Part", u""},
+        {u"上卷 风起", true, BookPart::Chapter, "1", u"卷", u"风起"},
+        {u"卷下", true, BookPart::Chapter, "3", u"卷", u""},
+        {u"第壹贰章", true, BookPart::Chapter, "12", u"章", u""},
+        {u"终卷", true, BookPart::Epilogue, "", u"", u""},
         {u"番外一", true, BookPart::Extra, "1", u"", u""},
         {u"番外 第3章 重逢", true, BookPart::Extra, "", u"", u"第3章 重逢"},
         {u"后记", true, BookPart::Afterword, "", u"", u""},
@@ -39,6 +45,8 @@ TEST(ChapterNumber, readsTheHeadingALineOrNameOpensWith)
         {u"2023年", false, BookPart::Chapter, "", u"", u""},
         {u"Chapters", false, BookPart::Chapter, "", u"", u""},
         {u"序列", false, BookPart::Chapter, "", u"", u""},
+        {u"中国", false, BookPart::Chapter, "", u"", u""},
+        {u"Part of it", false, BookPart::Chapter, "", u"", u""},
         {u"", false, BookPart::Chapter, "", u"", u""},
     };
     for (const Heading &c : cases) {

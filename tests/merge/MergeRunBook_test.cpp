@@ -46,6 +46,33 @@ TEST_F(BookRunTest, aFileThatOpensWithAHeadingHasNoEmptyFirstPage)
                    QStringLiteral("  chapter2.xhtml 第二章"), QStringLiteral("chapter3.xhtml b")}));
 }
 
+TEST_F(BookRunTest, aLongChapterGoesOnInPagesOfBoundedSizeWithoutEntries)
+{
+    // About 600 KiB without a heading: three pages, cut between paragraphs.
+    QByteArray text;
+    QStringList paragraphs;
+    for (int line = 0; line < 3000; ++line) {
+        const QString paragraph = QStringLiteral("　　第%1段，").arg(line) + QString(60, u'雪');
+        text += paragraph.toUtf8() + '\n';
+        paragraphs.append(QStringLiteral("<p>") + paragraph + QStringLiteral("</p>"));
+    }
+    expectDone(merge({writeFile(QStringLiteral("全本.txt"), text),
+                      writeFile(QStringLiteral("后记.txt"), "完\n")}));
+    EXPECT_EQ(contents(), QStringList({QStringLiteral("chapter1.xhtml 全本"),
+                                       QStringLiteral("chapter4.xhtml 后记")}));
+    EXPECT_EQ(page(1) + page(2) + page(3), paragraphs);
+    for (const char *name : {"EPUB/chapter1.xhtml", "EPUB/chapter2.xhtml", "EPUB/chapter3.xhtml"})
+        EXPECT_LE(entry(name).size(), 260 << 10) << name;
+    // The reading order has every page, in order.
+    static const QRegularExpression itemref(QStringLiteral("<itemref idref=\"([^\"]+)\""));
+    QStringList spine;
+    for (auto match = itemref.globalMatch(QString::fromUtf8(entry("EPUB/package.opf")));
+         match.hasNext();)
+        spine.append(match.next().captured(1));
+    EXPECT_EQ(spine, QStringList({QStringLiteral("chapter1"), QStringLiteral("chapter2"),
+                                  QStringLiteral("chapter3"), QStringLiteral("chapter4")}));
+}
+
 TEST_F(BookRunTest, theNameLineBoxPrintsTheTitleAsTheFirstHeading)
 {
     for (const bool printed : {false, true}) {
@@ -76,7 +103,7 @@ TEST_F(BookRunTest, theBlankLineBoxAndDuplicateRemovalChangeNothing)
     EXPECT_EQ(identifier(), plain);
 }
 
-TEST_F(BookRunTest, mimetypeComesFirstStoredWithoutExtraField)
+TEST_F(BookRunTest, mimetypeComesFirstStoredWithoutExtraFieldAndNothingIsCompressed)
 {
     expectDone(merge(
         {writeFile(QStringLiteral("a.txt"), "a\n"), writeFile(QStringLiteral("b.txt"), "b\n")}));
@@ -88,8 +115,13 @@ TEST_F(BookRunTest, mimetypeComesFirstStoredWithoutExtraField)
     EXPECT_EQ(bytes.mid(8, 2), QByteArray(2, '\0'));
     EXPECT_EQ(bytes.mid(26, 4), QByteArray("\x08\x00\x00\x00", 4));
     EXPECT_EQ(bytes.mid(30, 28), "mimetypeapplication/epub+zip");
-    for (const ZipEntry &stored : book())
-        EXPECT_EQ(stored.method, 0) << stored.name.toStdString();
+    // The other entries are deflate's stored blocks: nothing is compressed.
+    qsizetype entryBytes = 0;
+    for (const ZipEntry &entry : book()) {
+        EXPECT_EQ(entry.method, entry.name == "mimetype" ? 0 : 8) << entry.name.toStdString();
+        entryBytes += entry.bytes.size();
+    }
+    EXPECT_GT(bytes.size(), entryBytes);
 }
 
 TEST_F(BookRunTest, metadataHasTitleAuthorLanguageAndModificationTime)

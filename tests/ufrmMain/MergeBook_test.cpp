@@ -1,6 +1,7 @@
 #include "MergeButtonTest.h"
 
 #include "support/EpubReading.h"
+#include "support/Files.h"
 #include "words/MergeWords.h"
 
 #include <QComboBox>
@@ -73,6 +74,30 @@ TEST_F(MergeBook, mergesToABookTitledByTheOutputNameWithTheNameLinesAsHeadings)
     EXPECT_EQ(pageBody(zipEntry(entries, "EPUB/chapter3.xhtml")),
               QStringList({QStringLiteral("<h1>第二卷</h1>"), QStringLiteral("<p>完</p>")}));
     EXPECT_EQ(epubcheckProblems(book), QString());
+}
+
+// The boxes stay live through a run: what they say after the last file is
+// what is written, as for a text output.
+TEST_F(MergeBook, aNameOrTypeChangedDuringTheRunIsWhatIsWritten)
+{
+    writeFile(QStringLiteral("a.txt"), "第一章\n雪\n");
+    writeFile(QStringLiteral("b.txt"), "完\n");
+    list({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    chooseEpub();
+    control<QLineEdit>("edtOutputName")->setText(QStringLiteral("雪山"));
+    duringTheRun([&] { control<QLineEdit>("edtOutputName")->setText(QStringLiteral("冰川")); });
+    pressMerge();
+    EXPECT_EQ(status(), mergeSucceededText());
+    EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                            QStringLiteral("冰川.epub")}));
+    EXPECT_TRUE(zipEntry(zipEntries(folder + QStringLiteral("冰川.epub")), "EPUB/package.opf")
+                    .contains("<dc:title>冰川</dc:title>"));
+
+    duringTheRun([&] { control<QComboBox>("cbbFileType")->setCurrentIndex(0); });
+    pressMerge();
+    EXPECT_EQ(status(), mergeSucceededText());
+    EXPECT_EQ(readAll(folder + QStringLiteral("冰川.txt")), "第一章\r\n雪\r\n完\r\n");
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// The search of writeXmlText, written once over a vector type Vec
+// (SimdVectors.h) and included by XmlText.cpp once per instruction set,
+// inside that set's namespace. No include guard: that is the point.
+
+// The first byte from p on, before end, that writeXmlText must look at (below
+// 0x20, & < >, or EF before BF, which may start U+FFFE or U+FFFF); else end,
+// or where the blocks stop short of it: the caller looks at the bytes after
+// that one by one. Blocks are read up to readable, which is not before end;
+// a block is read with the byte after it.
+inline const char *findStop(const char *p, const char *end, const char *readable)
+{
+    const auto controls = Vec::splat8(0x1F);
+    const auto amp = Vec::splat8('&');
+    const auto lt = Vec::splat8('<');
+    const auto gt = Vec::splat8('>');
+    const auto ef = Vec::splat8(0xEF);
+    const auto bf = Vec::splat8(0xBF);
+    while (p < end && readable - p > Vec::bytes) {
+        const auto block = Vec::load(p);
+        // Bytes up to 0x1F saturate to zero.
+        const std::uint64_t stops =
+            Vec::byteMask(Vec::subSaturated(block, controls), Vec::zero())
+            | Vec::byteMask(block, amp) | Vec::byteMask(block, lt) | Vec::byteMask(block, gt)
+            | (Vec::byteMask(block, ef) & Vec::byteMask(Vec::load(p + 1), bf));
+        if (stops != 0)
+            return std::min(p + std::countr_zero(stops), end);
+        p += Vec::bytes;
+    }
+    return std::min(p, end);
+}
