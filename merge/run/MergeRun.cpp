@@ -274,6 +274,12 @@ RunOutcome MergeRun::streamRows(const QList<FileRow> &rows, TurnAnswers &answers
     }
     if (streamInto(*output, rows, answers) == RunOutcome::Stopped)
         return RunOutcome::Stopped;
+    // A book chosen during the run: made as if chosen from the start, never
+    // text under a book's name. (A book has no duplicate removal to keep.)
+    if (m_options.bookOutput()) {
+        output.reset();
+        return bookOfRows(rows, answers);
+    }
     const OutputAnswers now = outputAnswers();
     switch (whatToRedo(begun, now, PassDone::Streamed)) {
     case Redo::RedoWithDuplicateRemoval: {

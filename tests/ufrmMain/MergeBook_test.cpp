@@ -97,6 +97,14 @@ TEST_F(MergeBook, aNameOrTypeChangedDuringTheRunIsWhatIsWritten)
     pressMerge();
     EXPECT_EQ(status(), mergeSucceededText());
     EXPECT_EQ(readAll(folder + QStringLiteral("冰川.txt")), "第一章\r\n雪\r\n完\r\n");
+
+    // And back: text begun, a book chosen before the end, a book written.
+    QFile::remove(folder + QStringLiteral("冰川.epub"));
+    duringTheRun([&] { chooseEpub(); });
+    pressMerge();
+    EXPECT_EQ(status(), mergeSucceededText());
+    EXPECT_TRUE(zipEntry(zipEntries(folder + QStringLiteral("冰川.epub")), "mimetype")
+                    .startsWith("application/epub+zip"));
     EXPECT_TRUE(errors.isEmpty());
 }
 
