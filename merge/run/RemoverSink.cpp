@@ -12,7 +12,8 @@ constexpr qsizetype kLongList = qsizetype(1) << 20;
 
 RemoverSink::RemoverSink(const Collation &collation, qint64 budget, const QString &spillFolder,
                          const RunControl &control)
-    : m_readWhole(budget / 16)
+    : m_control(control)
+    , m_readWhole(budget / 16)
     , m_pieceBytes(std::size_t(std::clamp<qint64>(m_readWhole, 4096, 8 << 20)))
     , m_remover(collation, budget - 3 * m_readWhole, spillFolder, control)
 {
@@ -34,6 +35,11 @@ bool RemoverSink::take(FileTurn &turn)
 {
     const std::optional<QString> name = turn.nameLine();
     if (inPieces(turn)) {
+        // Telling a big file's encoding may read all of it (whether it is
+        // UTF-8) before the first piece: the window works meanwhile, as it
+        // does while the pieces are taken.
+        if (turn.answers().detect)
+            m_control.whilePumping([&turn]() { turn.codec(); });
         if (name && !m_remover.addLine(*name))
             return false;
         if (!turn.textInPieces(m_pieceBytes,

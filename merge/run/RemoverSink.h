@@ -25,6 +25,7 @@ public:
 private:
     bool inPieces(const FileTurn &turn) const;
 
+    const RunControl &m_control;
     qint64 m_readWhole;
     std::size_t m_pieceBytes;
     DuplicateRemover m_remover;
