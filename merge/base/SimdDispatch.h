@@ -6,7 +6,8 @@
 // The instruction sets the kernels are written for. A kernel is written once,
 // in a header, over a vector type: each set gets its own copy of that header,
 // included between TXTMERGE_TARGET_BEGIN and TXTMERGE_TARGET_END inside a
-// namespace of its own that names the set's vector type (SimdVectors.h). (A
+// namespace of its own that names the set's vector type (SimdVectors.h;
+// SimdKernelCopies.h makes the copies). (A
 // target attribute cannot depend on a template parameter, and the compiler
 // will not inline a set's intrinsics into a function compiled without that
 // set, so a template instantiated per set is not enough.)

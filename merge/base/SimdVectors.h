@@ -9,9 +9,9 @@
 
 // The one vector type of each instruction set, with every operation the
 // kernels use, so that a kernel is written once over Vec and never names an
-// intrinsic. A kernel file includes this first and then, for each set,
-// includes its kernel between TXTMERGE_TARGET_BEGIN and TXTMERGE_TARGET_END in
-// a namespace of its own that says `using Vec = simd::<set>::Vec;`. &, | and ^
+// intrinsic. A kernel file includes this first and then its kernel once per
+// set through SimdKernelCopies.h, each copy in a namespace of its own that
+// says `using Vec = simd::<set>::Vec;`. &, | and ^
 // are the compiler's own operators on these types. A mask has one bit per
 // unit, the first unit in the lowest bit.
 namespace simd {

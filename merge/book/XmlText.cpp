@@ -63,26 +63,9 @@ const char *findStopScalar(const char *p, const char *, const char *)
 #if defined(TXTMERGE_HAVE_X86_KERNELS)
 
 // The kernel once for each instruction set it is written for.
-TXTMERGE_TARGET_BEGIN("sse2")
-namespace sse2 {
-using Vec = simd::sse2::Vec;
-#include "merge/book/XmlTextKernel.h"
-} // namespace sse2
-TXTMERGE_TARGET_END
-
-TXTMERGE_TARGET_BEGIN("avx2")
-namespace avx2 {
-using Vec = simd::avx2::Vec;
-#include "merge/book/XmlTextKernel.h"
-} // namespace avx2
-TXTMERGE_TARGET_END
-
-TXTMERGE_TARGET_BEGIN("avx512bw")
-namespace avx512 {
-using Vec = simd::avx512::Vec;
-#include "merge/book/XmlTextKernel.h"
-} // namespace avx512
-TXTMERGE_TARGET_END
+#define TXTMERGE_KERNEL "merge/book/XmlTextKernel.h"
+#include "merge/base/SimdKernelCopies.h"
+#undef TXTMERGE_KERNEL
 
 #endif
 

@@ -75,27 +75,10 @@ qsizetype findBreakScalar(const char16_t *chars, qsizetype position, qsizetype s
 
 #if defined(TXTMERGE_HAVE_X86_KERNELS)
 
-// The kernels once for each instruction set it is written for.
-TXTMERGE_TARGET_BEGIN("sse2")
-namespace sse2 {
-using Vec = simd::sse2::Vec;
-#include "merge/text/CrLfLinesKernel.h"
-} // namespace sse2
-TXTMERGE_TARGET_END
-
-TXTMERGE_TARGET_BEGIN("avx2")
-namespace avx2 {
-using Vec = simd::avx2::Vec;
-#include "merge/text/CrLfLinesKernel.h"
-} // namespace avx2
-TXTMERGE_TARGET_END
-
-TXTMERGE_TARGET_BEGIN("avx512bw")
-namespace avx512 {
-using Vec = simd::avx512::Vec;
-#include "merge/text/CrLfLinesKernel.h"
-} // namespace avx512
-TXTMERGE_TARGET_END
+// The kernels once for each instruction set they are written for.
+#define TXTMERGE_KERNEL "merge/text/CrLfLinesKernel.h"
+#include "merge/base/SimdKernelCopies.h"
+#undef TXTMERGE_KERNEL
 
 #endif
 

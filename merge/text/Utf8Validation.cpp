@@ -117,26 +117,11 @@ constexpr Table kByte2High = {
 // clang-format on
 
 // The kernel once for each instruction set it is written for.
-TXTMERGE_TARGET_BEGIN("ssse3")
-namespace ssse3 {
-using Vec = simd::ssse3::Vec;
-#include "merge/text/Utf8ValidationKernel.h"
-} // namespace ssse3
-TXTMERGE_TARGET_END
-
-TXTMERGE_TARGET_BEGIN("avx2")
-namespace avx2 {
-using Vec = simd::avx2::Vec;
-#include "merge/text/Utf8ValidationKernel.h"
-} // namespace avx2
-TXTMERGE_TARGET_END
-
-TXTMERGE_TARGET_BEGIN("avx512bw")
-namespace avx512 {
-using Vec = simd::avx512::Vec;
-#include "merge/text/Utf8ValidationKernel.h"
-} // namespace avx512
-TXTMERGE_TARGET_END
+#define TXTMERGE_KERNEL_FROM_SSSE3
+#define TXTMERGE_KERNEL "merge/text/Utf8ValidationKernel.h"
+#include "merge/base/SimdKernelCopies.h"
+#undef TXTMERGE_KERNEL
+#undef TXTMERGE_KERNEL_FROM_SSSE3
 
 #endif
 
