@@ -72,8 +72,11 @@ bool isMultiByteCodePage(int codePage)
 }
 
 // True when ICU decodes bytes in the code page without a fault and without a
-// private-use character. A sequence cut by the end of a sample is no fault.
-bool decodesCleanly(QByteArrayView bytes, int codePage, bool wholeFile)
+// private-use character. A character cut by the end of the bytes is no
+// fault, at a file's end as in a sample: chapters split by size and
+// downloads cut short end so, and their one cut character is read as a
+// replacement character like any byte that is not text.
+bool decodesCleanly(QByteArrayView bytes, int codePage)
 {
     UErrorCode error = U_ZERO_ERROR;
     const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(
@@ -88,8 +91,9 @@ bool decodesCleanly(QByteArrayView bytes, int codePage, bool wholeFile)
     for (;;) {
         UChar *target = buffer;
         error = U_ZERO_ERROR;
+        // Not flushed: ICU keeps a cut last character to itself.
         ucnv_toUnicode(converter.get(), &target, buffer + std::size(buffer), &source, end, nullptr,
-                       wholeFile, &error);
+                       false, &error);
         for (const UChar *u = buffer; u < target; ++u) {
             if (*u >= 0xE000 && *u <= 0xF8FF)
                 return false;
@@ -99,39 +103,44 @@ bool decodesCleanly(QByteArrayView bytes, int codePage, bool wholeFile)
     }
 }
 
-// bytes up to the last byte that cannot be the second of a double-byte
-// character, so that the code-page tables see no character cut in two.
-QByteArrayView withoutCutCharacter(QByteArrayView sample)
+// Where bytes up to the last that cannot be the second of a double-byte
+// character end: the code-page tables see no character cut in two before
+// it.
+qsizetype lastCharacterBoundary(QByteArrayView bytes)
 {
-    qsizetype end = sample.size();
-    while (end > 0 && static_cast<unsigned char>(sample[end - 1]) >= 0x40)
+    qsizetype end = bytes.size();
+    while (end > 0 && static_cast<unsigned char>(bytes[end - 1]) >= 0x40)
         --end;
-    return end > 0 ? sample.first(end) : sample;
+    return end;
 }
 
 // The locale's code page is looked up in its table, which a merge into
 // "ANSI" makes anyway; making one for another code page costs more than
 // decoding many samples.
-bool formsOnlyCharacters(QByteArrayView sample, int codePage, bool wholeFile, bool localeTable)
+bool formsOnlyCharacters(QByteArrayView sample, int codePage, bool localeTable)
 {
     if (!localeTable || codePage == 54936)
-        return decodesCleanly(sample, codePage, wholeFile);
+        return decodesCleanly(sample, codePage);
     const CodePageIdentity *identity = CodePageIdentity::forCodec(Codec::forCodePage(codePage));
-    return identity->roundTrips(wholeFile ? sample : withoutCutCharacter(sample));
+    // The table for the bulk; ICU, which forgives a cut end, for the few
+    // bytes after the last boundary.
+    const qsizetype boundary = lastCharacterBoundary(sample);
+    return identity->roundTrips(sample.first(boundary))
+           && decodesCleanly(sample.sliced(boundary), codePage);
 }
 
 // The multi-byte code page that reads sample without a fault: codePage, or
 // for GBK, GB18030, which is GBK with four-byte characters for all the rest
 // of Unicode. GBK must fit at least as well as least.
-std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, bool wholeFile,
-                                     GbkShape::Fit least, bool localeTable)
+std::optional<int> multiByteCodePage(QByteArrayView sample, int codePage, GbkShape::Fit least,
+                                     bool localeTable)
 {
     const bool gbk = codePage == 936 || codePage == 54936;
     if (gbk && least != GbkShape::Fit::None && gbkShape(sample).fit < least)
         return std::nullopt;
-    if (formsOnlyCharacters(sample, codePage, wholeFile, localeTable))
+    if (formsOnlyCharacters(sample, codePage, localeTable))
         return codePage;
-    if (codePage == 936 && formsOnlyCharacters(sample, 54936, wholeFile, false))
+    if (codePage == 936 && formsOnlyCharacters(sample, 54936, false))
         return 54936;
     return std::nullopt;
 }
@@ -162,14 +171,14 @@ int codePageOfCharset(const char *name)
 }
 
 // codePage where the bytes bear a detector's guess out.
-std::optional<int> borneOut(QByteArrayView sample, int codePage, bool wholeFile)
+std::optional<int> borneOut(QByteArrayView sample, int codePage)
 {
     if (codePage == 1200 || codePage == 1201) {
         if (couldBeUtf16Text(sample, codePage == 1201))
             return codePage;
     } else if (isMultiByteCodePage(codePage)) {
-        return multiByteCodePage(sample, codePage, wholeFile, GbkShape::Fit::Unusual, false);
-    } else if (codePage != 0 && decodesCleanly(sample, codePage, wholeFile)) {
+        return multiByteCodePage(sample, codePage, GbkShape::Fit::Unusual, false);
+    } else if (codePage != 0 && decodesCleanly(sample, codePage)) {
         return codePage;
     }
     return std::nullopt;
@@ -188,11 +197,11 @@ int uchardetCodePage(QByteArrayView sample)
 // The guesses of uchardet and ICU's detector: the first that the bytes bear
 // out. Measured on real text, uchardet tells short Japanese, Korean and
 // Chinese files best, ICU's detector the single-byte pages of Western ones.
-std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
+std::optional<int> statisticalCodePage(QByteArrayView sample)
 {
     const int guess = uchardetCodePage(sample);
     if (isMultiByteCodePage(guess)) {
-        if (const std::optional<int> found = borneOut(sample, guess, wholeFile))
+        if (const std::optional<int> found = borneOut(sample, guess))
             return found;
     }
     UErrorCode error = U_ZERO_ERROR;
@@ -209,10 +218,10 @@ std::optional<int> statisticalCodePage(QByteArrayView sample, bool wholeFile)
         const int codePage = codePageOfCharset(ucsdet_getName(matches[i], &error));
         if (U_FAILURE(error))
             return std::nullopt;
-        if (const std::optional<int> found = borneOut(sample, codePage, wholeFile))
+        if (const std::optional<int> found = borneOut(sample, codePage))
             return found;
     }
-    return isMultiByteCodePage(guess) ? std::nullopt : borneOut(sample, guess, wholeFile);
+    return isMultiByteCodePage(guess) ? std::nullopt : borneOut(sample, guess);
 }
 
 // sample without a sequence cut by its end.
@@ -289,8 +298,7 @@ DetectedEncoding widenedGbk(DetectedEncoding found, QByteArrayView sample)
 }
 
 // Past the mark and the UTF-8 and ASCII checks.
-DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Codec &outputCodec,
-                                int localeCodePage)
+DetectedEncoding detectInSample(QByteArrayView sample, const Codec &outputCodec, int localeCodePage)
 {
     const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
     const bool nul = sample.contains('\0');
@@ -305,13 +313,12 @@ DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Cod
         const GbkShape shape = gbk ? gbkShape(sample) : GbkShape();
         // Big5 read as GBK has rare characters or user-defined ones.
         if (gbk && shape.fit != GbkShape::Fit::Common && looksLikeBig5(sample)
-            && formsOnlyCharacters(sample, 950, wholeFile, false))
+            && formsOnlyCharacters(sample, 950, false))
             return sure(950);
         if (const std::optional<int> found =
                 shape.fit == GbkShape::Fit::None
                     ? std::nullopt
-                    : multiByteCodePage(sample, localeCodePage, wholeFile, GbkShape::Fit::None,
-                                        true)) {
+                    : multiByteCodePage(sample, localeCodePage, GbkShape::Fit::None, true)) {
             const bool otherScript = shape.kanaLike || shape.eucKanaLike || shape.hangulLike;
             if (shape.fit == GbkShape::Fit::Common && !otherScript)
                 return sure(*found);
@@ -320,8 +327,7 @@ DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Cod
             if (const std::optional<bool> bigEndian = cjkUtf16Order(sample))
                 return sure(*bigEndian ? 1201 : 1200);
             const QByteArrayView glance = sample.first(std::min(sample.size(), kGlanceBytes));
-            const std::optional<int> other =
-                statisticalCodePage(glance, wholeFile && glance.size() == sample.size());
+            const std::optional<int> other = statisticalCodePage(glance);
             // GBK's rare characters may as well be another code page's
             // common ones, even a single-byte page's.
             const bool unusual = shape.fit == GbkShape::Fit::Unusual;
@@ -339,7 +345,7 @@ DetectedEncoding detectInSample(QByteArrayView sample, bool wholeFile, const Cod
         // Western letters on a system with a Latin code page are its own.
         if (western && isLatinCodePage(localeCodePage))
             return sure(localeCodePage);
-        if (const std::optional<int> found = statisticalCodePage(sample, wholeFile))
+        if (const std::optional<int> found = statisticalCodePage(sample))
             return sure(*found);
         if (!localeMultiByte)
             return sure(localeCodePage);
@@ -380,8 +386,6 @@ DetectedEncoding detectEncoding(DetectionBytes &bytes, qsizetype pieceBytes,
     const qint64 start =
         nonAscii > kAsciiBeforeSample ? (nonAscii - kAsciiBeforeSample) & ~qint64(1) : 0;
     const QByteArray sample = bytes.at(start, kDetectionSampleBytes).toByteArray();
-    const bool wholeFile =
-        sample.size() < kDetectionSampleBytes || bytes.at(start + sample.size(), 1).isEmpty();
     const bool localeMultiByte = isMultiByteCodePage(localeCodePage);
     if (nonAscii < 0) {
         if (!file.containsNul())
@@ -401,8 +405,8 @@ DetectedEncoding detectEncoding(DetectionBytes &bytes, qsizetype pieceBytes,
             // script's letters alone may be either: the output's codec decides, where it
             // names one of the two.
             if (file.hasThreeByteCharacter() || !localeMultiByte || looksWestern(sample, true)
-                || !multiByteCodePage(withoutCutUtf8(sample), localeCodePage, wholeFile,
-                                      GbkShape::Fit::Common, true))
+                || !multiByteCodePage(withoutCutUtf8(sample), localeCodePage, GbkShape::Fit::Common,
+                                      true))
                 return sure(65001);
             if (!isOneScript(sample))
                 return widenedGbk(sure(localeCodePage), sample);
@@ -411,5 +415,5 @@ DetectedEncoding detectEncoding(DetectionBytes &bytes, qsizetype pieceBytes,
             return {outputIsOne ? &outputCodec : &Codec::forCodePage(65001), false};
         }
     }
-    return widenedGbk(detectInSample(sample, wholeFile, outputCodec, localeCodePage), sample);
+    return widenedGbk(detectInSample(sample, outputCodec, localeCodePage), sample);
 }

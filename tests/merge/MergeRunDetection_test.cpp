@@ -159,6 +159,32 @@ TEST_P(MergeRunDetection, bytesThatAreNotTextAreCountedPerFile)
     }
 }
 
+// A chapter in GBK split by size ends in half a character: the rest is
+// read as GBK, and only that half is not text.
+TEST_P(MergeRunDetection, aCodePageChapterCutInHalfLosesOnlyTheCutCharacter)
+{
+    m_settings.textEncoding = Encoding::Utf8;
+    m_settings.detectEncodings = true;
+    const QString chapter = QString(kFirst + kThird).repeated(60) + QStringLiteral("完");
+    const QList<FileRow> rows = {
+        writeFile(QStringLiteral("cut.txt"), encoded(936, chapter).chopped(1))};
+    QStringList counted;
+    expectDone(merge(rows, nullptr, [this, &counted](MergeRun &run) {
+        run.setInputReport([this](const QString &path, const DetectedEncoding &found) {
+            m_reports.append(QFileInfo(path).fileName() + u' ' + found.codec->displayName()
+                             + (found.confident ? u"" : u" ?"));
+        });
+        run.setNotTextReport([&counted](const QString &, qsizetype bytes, const Codec &codec) {
+            counted.append(QStringLiteral("%1 %2").arg(bytes).arg(codec.displayName()));
+        });
+    }));
+
+    EXPECT_EQ(readFile(QStringLiteral("all.txt")),
+              encoded(65001, chapter.chopped(1) + QStringLiteral("\uFFFD\r\n"), true));
+    EXPECT_EQ(m_reports, QStringList{QStringLiteral("cut.txt GB18030")});
+    EXPECT_EQ(counted, QStringList{QStringLiteral("1 GB18030")});
+}
+
 INSTANTIATE_TEST_SUITE_P(MergeRun, MergeRunDetection, ::testing::Bool(), [](const auto &info) {
     return std::string(info.param ? "streamed" : "gathered");
 });

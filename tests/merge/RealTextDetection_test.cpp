@@ -19,6 +19,12 @@ const QString kJapanese =
 const QString kKorean = QStringLiteral("데비안 패키지 관리자가 새 버전을 설치하는 중입니다.\r\n");
 const QString kTraditional = QStringLiteral("請向翻譯團隊報告錯誤");
 const QString kSpanish = QStringLiteral("Detrás de la casa había un jardín pequeño.\r\n");
+// A message catalogue's translations: symbols and full-width punctuation
+// among the characters.
+const QString kMessages = QStringLiteral("用法：%s [选项] <文件>…\n"
+                                         "无法打开“%s”：%m\n"
+                                         "警告：软件包 %s 的配置文件已被修改，是否保留？[Y/n]\n"
+                                         "正在读取软件包列表… 完成\n");
 
 QByteArray encoded(int codePage, const QString &text)
 {
@@ -80,6 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
                          return bytes.insert(30, '\xFF');
                      },
                      936, 65001},
+        // Chapters in a code page split by size: the one cut character does
+        // not hide the encoding of all the rest.
+        RealTextCase{"gbkWithItsLastCharacterCut",
+                     []() -> QByteArray { return repeated(kChinese, 2100, 936).chopped(3); }, 936,
+                     54936},
+        RealTextCase{"gbkMessagesWithTheirLastCharacterCut",
+                     []() -> QByteArray { return repeated(kMessages, 2100, 936).chopped(2); }, 936,
+                     54936},
+        RealTextCase{"gb18030WithItsLastFourByteCharacterCut",
+                     []() -> QByteArray {
+                         const QByteArray whole = repeated(kChinese, 1000, 54936)
+                                                  + encoded(54936, QStringLiteral("完\u00A0"));
+                         return whole.chopped(2);
+                     },
+                     936, 54936},
+        RealTextCase{"big5WithItsLastCharacterCut",
+                     []() -> QByteArray { return repeated(kTraditional, 400, 950).chopped(1); },
+                     936, 950},
+        RealTextCase{"shiftJisWithItsLastCharacterCut",
+                     []() -> QByteArray { return repeated(kJapanese, 400, 932).chopped(3); }, 936,
+                     932},
         // A no-break space, which GBK lacks, past the first 4 KiB.
         RealTextCase{"gbkTextWithACharacterBeyondGbkLate",
                      []() -> QByteArray {
