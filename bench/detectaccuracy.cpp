@@ -5,7 +5,8 @@
 // detectors people use (ICU's, uchardet, enca with its Chinese analyser),
 // and whether ours is at least the best of them; then the same for the
 // generated corpus of DetectionCorpus.h.
-//   detectaccuracy [--real DIR] [SAMPLES_SCALE]
+//   detectaccuracy [--real DIR] [--misses] [SAMPLES_SCALE]
+// --misses: each file ours reads wrong on a Chinese system, on stderr.
 // SAMPLES_SCALE 1 (default) = 300 files of each small size.
 
 #include "bench/DetectionCorpus.h"
@@ -145,6 +146,25 @@ Detector ours(bool home)
             }};
 }
 
+// Where ours on a Chinese system reads a file wrong: its kind, size, the
+// codec taken and the bytes, on stderr, to find the shape it fails on.
+bool printMisses = false;
+
+void printMiss(const char *kind, qsizetype size, const Codec *codec, QByteArrayView bytes)
+{
+    std::string shown;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        char escaped[8];
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            shown += char(b);
+        else if (std::snprintf(escaped, sizeof escaped, "\\x%02X", b) > 0)
+            shown += escaped;
+    }
+    std::fprintf(stderr, "miss: %s at %lld B read as %s: %s\n", kind, static_cast<long long>(size),
+                 codec ? codec->displayName().toUtf8().constData() : "nothing", shown.c_str());
+}
+
 void header(const char *title)
 {
     std::printf("\n%s\n\n| file |", title);
@@ -220,8 +240,11 @@ void realText(const QString &folder, double scale)
                 const QString meant = own.decodeFile(bytes, QString());
                 for (std::size_t d = 0; d < detectors.size(); ++d) {
                     const Codec *codec = detectors[d].codecFor(bytes, kind.homeCodePage);
-                    right[d] +=
+                    const bool read =
                         codec && (codec == &own || codec->decodeFile(bytes, QString()) == meant);
+                    right[d] += read;
+                    if (!read && d == 0 && printMisses)
+                        printMiss(kind.name, size, codec, bytes);
                 }
             }
             for (std::size_t d = 0; d < detectors.size(); ++d)
@@ -254,7 +277,10 @@ void generated(double scale)
                 const QByteArray bytes = sample(kind, size, random);
                 for (std::size_t d = 0; d < detectors.size(); ++d) {
                     const Codec *codec = detectors[d].codecFor(bytes, kind.homeCodePage);
-                    right[d] += codec && readsRight(*codec, kind, bytes);
+                    const bool read = codec && readsRight(*codec, kind, bytes);
+                    right[d] += read;
+                    if (!read && d == 0 && printMisses)
+                        printMiss(kind.name, size, codec, bytes);
                 }
             }
             for (std::size_t d = 0; d < detectors.size(); ++d)
@@ -273,7 +299,9 @@ int main(int argc, char **argv)
     QString real;
     double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--real") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--misses") == 0)
+            printMisses = true;
+        else if (std::strcmp(argv[i], "--real") == 0 && i + 1 < argc)
             real = QString::fromLocal8Bit(argv[++i]);
         else
             scale = std::atof(argv[i]);
