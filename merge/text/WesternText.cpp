@@ -15,6 +15,12 @@ bool isAsciiLetter(unsigned char b)
     return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
 }
 
+// A printable ASCII byte other than a space.
+bool isAsciiWordOrMark(unsigned char b)
+{
+    return b > 0x20 && b < 0x7F;
+}
+
 // Which script a two-byte UTF-8 character led by lead is of: Latin (C2 to
 // C9), Greek, Cyrillic, Armenian, Hebrew, Arabic; 0 for the phonetic letters, their
 // modifiers and combining marks (CA to CD) and the rarer scripts, which text
@@ -97,6 +103,10 @@ bool looksWestern(QByteArrayView bytes, bool utf8)
         const qsizetype start = i;
         while (i < size && p[i] >= 0x80)
             ++i;
+        // A run cut by the end of the bytes may be half a word: the others
+        // tell.
+        if (i == size && runs > 0)
+            break;
         ++runs;
         const qsizetype letters = westernLetters(p + start, i - start, utf8);
         const bool before = start > 0 && isAsciiLetter(p[start - 1]);
@@ -106,8 +116,14 @@ bool looksWestern(QByteArrayView bytes, bool utf8)
         const bool lowerAtEdge =
             !utf8 && letters == 2 && isLowerCase(p[start]) && isLowerCase(p[start + 1])
             && ((before && isLowerCase(p[start - 1])) || (after && isLowerCase(p[i])));
-        inWords +=
-            (letters == 1 && (before || after)) || (letters == 2 && before && after) || lowerAtEdge;
+        // French puts a no-break space between a number and its unit and
+        // before ":", "?" and "!"; read as GBK it would be a rare character
+        // alone among ASCII.
+        const bool noBreakSpace = !utf8 && i - start == 1 && p[start] == 0xA0 && start > 0
+                                  && i < size && isAsciiWordOrMark(p[start - 1])
+                                  && isAsciiWordOrMark(p[i]);
+        inWords += (letters == 1 && (before || after)) || (letters == 2 && before && after)
+                   || lowerAtEdge || noBreakSpace;
     }
     return runs > 0 && inWords * 3 >= runs * 2;
 }

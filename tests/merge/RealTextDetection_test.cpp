@@ -142,6 +142,23 @@ INSTANTIATE_TEST_SUITE_P(
                      936, 950},
         RealTextCase{"westernUtf8OnAChineseSystem",
                      []() -> QByteArray { return encoded(65001, kSpanish); }, 936, 65001},
+        // French whose only bytes beyond ASCII are no-break spaces, as
+        // before a unit or a colon; and French cut in its last word.
+        RealTextCase{"cp1252WithOnlyNoBreakSpaces",
+                     []() -> QByteArray {
+                         return QByteArray("Ce fichier comprend une liste des sommes de controle "
+                                           "MD5 (sous la forme de 32\xA0"
+                                           "chiffres hexadecimaux) suivies du nom du fichier.");
+                     },
+                     936, 1252},
+        RealTextCase{"cp1252CutInItsLastWord",
+                     []() -> QByteArray {
+                         return QByteArray("Si aucun de ces deux fichiers n'existe, seul le "
+                                           "superutilisateur a le droit d'appeler at.\n"
+                                           "La traduction fran\xE7"
+                                           "aise de cette page de manuel a \xE9");
+                     },
+                     936, 1252},
         RealTextCase{"cp1252OnAChineseSystem",
                      []() -> QByteArray { return encoded(1252, kSpanish); }, 936, 1252},
         RealTextCase{"shortUtf16LeOfUnitsBelow80",
