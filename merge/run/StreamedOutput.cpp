@@ -71,13 +71,15 @@ UnitLayout StreamedOutput::layout(const Codec &codec)
     }
 }
 
+bool StreamedOutput::readsAlike(const Codec &input) const
+{
+    return &input == &m_codec || (input.codePage() == 54936 && m_codec.codePage() == 936);
+}
+
 FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
 {
-    // Text read in one encoding and written in another is never its bytes;
-    // but GB18030 reads all of GBK alike, so a file GBK's table reads and
-    // writes back unchanged is GBK's bytes.
-    const bool gbkAlike = input.codePage() == 54936 && m_codec.codePage() == 936;
-    if (&input != &m_codec && !gbkAlike)
+    // Text read in one encoding and written in another is never its bytes.
+    if (!readsAlike(input))
         return FileShape::Convert;
     const QByteArrayView bytes = body(file, input);
     bool unchanged = false;
@@ -171,7 +173,9 @@ bool StreamedOutput::append(const FileReadAhead::File &file, const Codec &input,
     return namingFileInEncodingErrors(file.path, [&]() {
         if (file.inPieces)
             return appendInPieces(file.path, input, invalidBytes, taken);
-        if (&input == &m_codec)
+        // The plan was made for the output's codec: a file it can copy is
+        // the output's bytes.
+        if (&input == &m_codec || (readsAlike(input) && file.shape != FileShape::Convert))
             return appendPlanned(file, invalidBytes);
         // Planned for the output's codec, the file may have come as its
         // fixed bytes or as a part to copy: it is read as it is.

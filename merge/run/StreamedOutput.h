@@ -93,6 +93,10 @@ private:
     const qsizetype m_pieceBytes;
 
     bool stopRequested() const { return m_watch && m_watch->stopRequested(); }
+    // Whether a file read with input is the output's bytes wherever the
+    // output's codec reads them back unchanged: input is the output's codec,
+    // or GB18030, which reads all of GBK alike, into GBK.
+    bool readsAlike(const Codec &input) const;
     // A file planned for the output's codec.
     bool appendPlanned(const FileReadAhead::File &file, qsizetype *invalidBytes);
     // The lines of the file's bytes read with input, encoded again.
