@@ -34,9 +34,11 @@ CommandLine failedUsage(const QString &text)
 void appendRow(QList<FileRow> &files, QByteArrayView entry)
 {
     const qsizetype folderLength = entry.lastIndexOf('/') + 1;
-    FileRow row(pathFromBytes(entry.first(folderLength)),
-                pathFromBytes(entry.sliced(folderLength)));
-    row.fileName.squeeze();
+    // A copy of just its length: squeezed in place instead, each name would
+    // leave a small hole in the heap that the next row's larger strings
+    // cannot use, a third as much again as the names over a long list.
+    const QString name = pathFromBytes(entry.sliced(folderLength));
+    FileRow row(pathFromBytes(entry.first(folderLength)), QString(name.constData(), name.size()));
     if (!files.isEmpty() && files.constLast().folder == row.folder)
         row.folder = files.constLast().folder;
     files.append(std::move(row));
