@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -256,10 +257,23 @@ bool StreamedOutput::appendLines(QStringView text)
                 m_encoder.encode(u"\r\n", m_encoded);
         });
         bool stopped = false;
-        forEachCrLfPiece(m_encoded, layout(m_codec), [&](QByteArrayView piece) {
-            if (!stopped)
-                stopped = !writePieces(m_encoded, piece);
-        });
+        if (layout(m_codec) == UnitLayout::Byte) {
+            // UTF-8's breaks are made CR LF in one pass into bytes of their
+            // own, written at once: writing each line and its break apart
+            // cost more than encoding them.
+            QByteArray fixed(crLfRoom(m_encoded.size()), Qt::Uninitialized);
+            const CrLfWritten lines = writeCrLfLines(m_encoded, false, fixed.data());
+            if (!lines.clean) {
+                fixed.truncate(lines.size);
+                m_encoded = std::move(fixed);
+            }
+            stopped = !writePieces(m_encoded, m_encoded);
+        } else {
+            forEachCrLfPiece(m_encoded, layout(m_codec), [&](QByteArrayView piece) {
+                if (!stopped)
+                    stopped = !writePieces(m_encoded, piece);
+            });
+        }
         m_encoded = QByteArray();
         return !stopped;
     }
