@@ -79,6 +79,11 @@ QByteArrayView StreamedOutput::body(QByteArrayView bytes, const Codec &input)
     return bytes;
 }
 
+bool StreamedOutput::gbkAlike(const Codec &input) const
+{
+    return input.codePage() == 54936 && m_codec.codePage() == 936;
+}
+
 UnitLayout StreamedOutput::layout(const Codec &codec)
 {
     switch (codec.encoding()) {
@@ -93,11 +98,9 @@ UnitLayout StreamedOutput::layout(const Codec &codec)
 
 FileShape StreamedOutput::shapeOf(QByteArrayView file, const Codec &input) const
 {
-    // Text read in one encoding and written in another is never its bytes;
-    // but GB18030 reads all of GBK alike, so a file GBK's table reads and
-    // writes back unchanged is GBK's bytes.
-    const bool gbkAlike = input.codePage() == 54936 && m_codec.codePage() == 936;
-    if (&input != &m_codec && !gbkAlike)
+    // Text read in one encoding and written in another is never its bytes,
+    // but for GB18030 into GBK.
+    if (&input != &m_codec && !gbkAlike(input))
         return FileShape::Convert;
     const QByteArrayView bytes = body(file, input);
     bool unchanged = false;
@@ -191,7 +194,7 @@ bool StreamedOutput::append(const FileReadAhead::File &file, const Codec &input,
     return namingFileInEncodingErrors(file.path, [&]() {
         if (file.inPieces)
             return appendInPieces(file.path, input, invalidBytes, taken);
-        if (&input == &m_codec)
+        if (&input == &m_codec || (gbkAlike(input) && file.shape != FileShape::Convert))
             return appendPlanned(file, invalidBytes);
         // Planned for the output's codec, the file may have come as its
         // fixed bytes or as a part to copy: it is read as it is.

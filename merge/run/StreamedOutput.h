@@ -121,4 +121,8 @@ private:
     // The bytes past input's mark, in whole code units.
     static QByteArrayView body(QByteArrayView bytes, const Codec &input);
     static UnitLayout layout(const Codec &codec);
+    // GB18030 read into GBK: GB18030 reads all of GBK alike, so a file that
+    // GBK's table reads and writes back unchanged is GBK's bytes, and copied
+    // as a file in GBK is.
+    bool gbkAlike(const Codec &input) const;
 };

@@ -59,8 +59,8 @@ bool StreamedOutput::appendInPieces(const QString &path, const Codec &input,
     // Bytes that are the output's own are copied, as far as they are (as
     // shapeOf tells for a whole file); UTF-7's are never seen to be so a
     // piece at a time.
-    const bool gbkAlike = input.codePage() == 54936 && m_codec.codePage() == 936;
-    const bool same = (&input == &m_codec || gbkAlike) && m_codec.encoding() != Encoding::Utf7
+    const bool same = (&input == &m_codec || gbkAlike(input))
+                      && m_codec.encoding() != Encoding::Utf7
                       && (layout(m_codec) != UnitLayout::Byte
                           || m_codec.encoding() == Encoding::Utf8 || m_identity);
     if (same && !copyWhileUnchanged(file, taken, rest))

@@ -115,3 +115,33 @@ TEST(StreamedOutputTest, textConvertedIntoUtf8KeepsItsLinesAcrossRuns)
         EXPECT_EQ(readAll(path), "\xEF\xBB\xBF" + lines.toUtf8());
     }
 }
+
+// GB18030 reads all of GBK alike: a file read as GB18030 into GBK whose
+// bytes GBK's table reads and writes back unchanged is copied, read whole or
+// in pieces, as a file read as GBK is; even a byte GB18030 has no character
+// for (80, the euro sign in GBK) stays.
+TEST(StreamedOutputTest, gb18030FileOfGbksOwnBytesIsCopiedIntoGbk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("all.txt"));
+    const QString inputPath = dir.filePath(QStringLiteral("in.txt"));
+    const QByteArray bytes("\xD6\xD0\xCE\xC4 \x80 line\r\n");
+    {
+        QFile input(inputPath);
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        input.write(bytes);
+    }
+    const Codec &gbk = Codec::forCodePage(936);
+    for (const bool inPieces : {false, true}) {
+        SCOPED_TRACE(inPieces ? "in pieces" : "whole");
+        {
+            StreamedOutput output(path, gbk);
+            FileReadAhead::File file = output.fileOf(inputPath, bytes);
+            file.inPieces = inPieces;
+            EXPECT_TRUE(output.append(file, Codec::forCodePage(54936)));
+            output.commit();
+        }
+        EXPECT_EQ(readAll(path), bytes);
+    }
+}
