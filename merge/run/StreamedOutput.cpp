@@ -20,8 +20,28 @@ constexpr qsizetype kStopCheckBytes = qsizetype(4) << 20;
 // up to this size; a bigger one piece by piece as it is written, so that
 // memory never holds a big file twice.
 constexpr qsizetype kMostFixedAtOnce = qsizetype(64) << 20;
+// Text converted into UTF-8 is encoded and written in runs of whole lines
+// of about this many UTF-16 units, so that a run's bytes are still in the
+// cache when their breaks are made CR LF, and the buffers stay small; they
+// serve the next run too when at most kMostKeptBytes long.
+constexpr qsizetype kUtf8RunUnits = qsizetype(64) << 10;
+constexpr qsizetype kMostKeptBytes = qsizetype(4) << 20;
 // Converted lines go to the writer in batches of about this size.
 constexpr qsizetype kWriteBatchBytes = qsizetype(256) << 10;
+
+// Where a run of whole lines of text from at ends: just after the last LF
+// among its next kUtf8RunUnits units, else just after the first LF past
+// them, else at the end of text. A run never ends between a CR and its LF,
+// nor inside a surrogate pair.
+qsizetype runEnd(QStringView text, qsizetype at)
+{
+    if (text.size() - at <= kUtf8RunUnits)
+        return text.size();
+    qsizetype feed = text.lastIndexOf(u'\n', at + kUtf8RunUnits - 1);
+    if (feed < at)
+        feed = text.indexOf(u'\n', at + kUtf8RunUnits);
+    return feed < 0 ? text.size() : feed + 1;
+}
 
 } // namespace
 
@@ -234,6 +254,49 @@ bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
     return true;
 }
 
+bool StreamedOutput::appendUtf8Lines(QStringView text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = runEnd(text, at);
+        const QStringView run = text.sliced(at, end - at);
+        at = end;
+        m_encoded.resize(0);
+        namingFileInEncodingErrors(m_path, [&]() {
+            m_encoder.encode(run, m_encoded);
+            if (at == text.size() && text.back() != u'\n' && text.back() != u'\r')
+                m_encoder.encode(u"\r\n", m_encoded);
+        });
+        // The breaks made CR LF in one pass and the lines copied at once:
+        // writing each line and its break apart cost more than encoding
+        // them.
+        m_crLfLines.resize(0);
+        m_crLfLines.resize(crLfRoom(m_encoded.size()));
+        const CrLfWritten lines = writeCrLfLines(m_encoded, false, m_crLfLines.data());
+        if (!writeCopies(lines.clean ? QByteArrayView(m_encoded)
+                                     : QByteArrayView(m_crLfLines).first(lines.size)))
+            return false;
+    }
+    // A line longer than a run made them as long: they are not kept for the
+    // lines after it.
+    if (m_crLfLines.capacity() > kMostKeptBytes) {
+        m_encoded = QByteArray();
+        m_crLfLines = QByteArray();
+    }
+    return true;
+}
+
+bool StreamedOutput::writeCopies(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const QByteArrayView part = bytes.first(std::min(bytes.size(), kStopCheckBytes));
+        bytes = bytes.sliced(part.size());
+        m_file.write(part);
+        if (stopRequested())
+            return false;
+    }
+    return true;
+}
+
 bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input,
                                      qsizetype *invalidBytes)
 {
@@ -244,7 +307,7 @@ bool StreamedOutput::appendConverted(const QByteArray &file, const Codec &input,
 bool StreamedOutput::appendLines(QStringView text)
 {
     if (m_codec.encoding() == Encoding::Utf8 || layout(m_codec) != UnitLayout::Byte) {
-        // Encoded at once, then its breaks made CR LF, as for a file in the
+        // Encoded, then its breaks made CR LF, as for a file in the
         // output's codec: its encoding gives bytes that decode back to the
         // same text. A last line without a break gets one here, so that a
         // high surrogate held at its end comes before it.
@@ -253,6 +316,8 @@ bool StreamedOutput::appendLines(QStringView text)
             text.truncate(nul);
         if (text.isEmpty())
             return true;
+        if (layout(m_codec) == UnitLayout::Byte)
+            return appendUtf8Lines(text);
         m_encoded = QByteArray();
         namingFileInEncodingErrors(m_path, [&]() {
             m_encoder.encode(text, m_encoded);

@@ -90,6 +90,7 @@ private:
     WriteBehindFile m_file;
     TextEncoder m_encoder;
     QByteArray m_encoded;
+    QByteArray m_crLfLines; // m_encoded's UTF-8 lines, their breaks made CR LF
     const qsizetype m_pieceBytes;
 
     bool stopRequested() const { return m_watch && m_watch->stopRequested(); }
@@ -116,6 +117,11 @@ private:
     // when a stop ended it part-way. Long pieces are written straight from
     // owner, which holds them.
     bool writePieces(const QByteArray &owner, QByteArrayView bytes);
+    // The same, each piece copied, so that bytes may be reused at once.
+    bool writeCopies(QByteArrayView bytes);
+    // appendLines into UTF-8, for text without NUL: false when a stop ended
+    // it part-way.
+    bool appendUtf8Lines(QStringView text);
     // The bytes past input's mark, in whole code units.
     static QByteArrayView body(QByteArrayView bytes, const Codec &input);
     static UnitLayout layout(const Codec &codec);

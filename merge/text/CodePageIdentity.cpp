@@ -1,6 +1,11 @@
 #include "merge/text/CodePageIdentity.h"
 
 #include "merge/text/Codec.h"
+#include "merge/text/TextDecoder.h"
+#include "merge/text/TextEncoder.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <map>
 #include <memory>
@@ -12,13 +17,30 @@
 
 namespace {
 
-bool comesBack(const Codec &codec, QByteArrayView bytes)
+// The codec's conversions, each kept open for all the bytes and pairs asked
+// about: opening a converter for each of them cost more than the rest of
+// making the table.
+struct Conversions {
+    TextDecoder decoder;
+    TextEncoder encoder;
+    QString text;
+    QByteArray bytes;
+};
+
+bool comesBack(Conversions &conversions, QByteArrayView bytes)
 {
-    const QString text = codec.decode(bytes);
+    QString &text = conversions.text;
+    text.resize(0);
+    conversions.decoder.decode(bytes, text);
+    conversions.decoder.finish(text);
     // One character: a lone unit, or a surrogate pair.
     if (text.isEmpty() || text.size() > 2 || (text.size() == 2 && !text.at(0).isHighSurrogate()))
         return false;
-    return codec.encode(text) == bytes;
+    QByteArray &encoded = conversions.bytes;
+    encoded.resize(0);
+    conversions.encoder.encode(text, encoded);
+    conversions.encoder.finish(encoded);
+    return encoded == bytes;
 }
 
 bool isLineBreakOrNul(std::uint8_t byte)
@@ -31,9 +53,10 @@ bool isLineBreakOrNul(std::uint8_t byte)
 CodePageIdentity::CodePageIdentity(const Codec &codec)
     : m_pairs(65536 / 64)
 {
+    Conversions conversions{TextDecoder(codec), TextEncoder(codec), {}, {}};
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
-        if (comesBack(codec, QByteArrayView(&byte, 1)))
+        if (comesBack(conversions, QByteArrayView(&byte, 1)))
             m_kinds[b] = Single;
     }
     m_asciiIsItself = true;
@@ -49,7 +72,7 @@ CodePageIdentity::CodePageIdentity(const Codec &codec)
             if (isLineBreakOrNul(std::uint8_t(trail)))
                 continue;
             const char pair[2] = {char(lead), char(trail)};
-            if (comesBack(codec, QByteArrayView(pair, 2))) {
+            if (comesBack(conversions, QByteArrayView(pair, 2))) {
                 const unsigned index = unsigned(lead) << 8 | unsigned(trail);
                 m_pairs[index / 64] |= std::uint64_t(1) << (index % 64);
                 anyPair = true;

@@ -2,7 +2,9 @@
 
 #include "merge/base/Exceptions.h"
 #include "merge/base/OutOfMemory.h"
+#include "merge/text/GbkTable.h"
 #include "merge/text/IcuConverter.h"
+#include "merge/text/TextDecoder.h"
 #include "merge/text/TextEncoder.h"
 #include "merge/text/UserLocale.h"
 #include "merge/text/Utf.h"
@@ -230,6 +232,18 @@ QString Codec::decode(QByteArrayView bytes, qsizetype *invalidBytes) const
             return decodeUtf8(bytes, invalidBytes);
         case Kind::Icu:
             break;
+        }
+        if (GbkTable::forConverter(m_icuName)) {
+            // GBK's table reads the bulk of the text, as for a file in pieces.
+            TextDecoder decoder(*this);
+            QString text;
+            decoder.decode(bytes, text);
+            const qsizetype invalid = decoder.finish(text);
+            if (invalidBytes)
+                *invalidBytes = invalid;
+            if (text.capacity() - text.size() > text.size() / 4)
+                text.squeeze();
+            return text;
         }
         IcuConverter converter(m_icuName, m_icuSubstitute);
         QString text = converter.decode(bytes);

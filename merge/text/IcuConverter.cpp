@@ -128,6 +128,15 @@ void IcuConverter::decode(QByteArrayView bytes, QString &text, bool flush, qsize
     text.resize(written);
 }
 
+qsizetype IcuConverter::pendingBytes() const
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t pending = ucnv_toUCountPending(m_converter, &error);
+    if (U_FAILURE(error))
+        fail(error);
+    return pending;
+}
+
 void IcuConverter::encode(QStringView text, QByteArray &out, bool flush, qsizetype piece)
 {
     const UChar *source = reinterpret_cast<const UChar *>(text.utf16());

@@ -36,6 +36,10 @@ public:
     // closes what it has open.
     void encode(QStringView text, QByteArray &out, bool flush, qsizetype piece = kIcuPiece);
 
+    // The bytes of a sequence that the last piece decoded cut, held for
+    // the next: none once the converter is between characters.
+    qsizetype pendingBytes() const;
+
     // The bytes decoding has replaced by U+FFFD so far: sequences the code
     // page does not have, or has no character for.
     qsizetype replacedBytes() const { return m_substitutions.replacedBytes; }

@@ -1,6 +1,7 @@
 #include "merge/text/TextDecoder.h"
 
 #include "merge/text/Codec.h"
+#include "merge/text/GbkTable.h"
 #include "merge/text/IcuConverter.h"
 #include "merge/text/Utf.h"
 
@@ -27,18 +28,22 @@ bool isUtf16(const Codec &codec)
 TextDecoder::TextDecoder(const Codec &codec)
     : m_codec(codec)
 {
-    if (codec.m_kind == Codec::Kind::Icu)
+    if (codec.m_kind == Codec::Kind::Icu) {
         m_converter = std::make_unique<IcuConverter>(codec.m_icuName, codec.m_icuSubstitute);
+        m_table = GbkTable::forConverter(codec.m_icuName);
+    }
 }
 
 TextDecoder::~TextDecoder() = default;
 
 void TextDecoder::decode(QByteArrayView bytes, QString &text)
 {
+    if (m_table) {
+        decodeWithTable(bytes, text);
+        return;
+    }
     if (m_converter) {
-        const qsizetype before = m_converter->replacedBytes();
-        m_converter->decode(bytes, text, false);
-        m_invalidBytes += m_converter->replacedBytes() - before;
+        decodeWithIcu(bytes, text, false);
         return;
     }
     const bool utf16 = isUtf16(m_codec);
@@ -54,6 +59,41 @@ void TextDecoder::decode(QByteArrayView bytes, QString &text)
         m_pending.clear();
     }
     m_pending = decodeWhole(bytes, text).toByteArray();
+}
+
+void TextDecoder::decodeWithTable(QByteArrayView bytes, QString &text)
+{
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = s + bytes.size();
+    while (s < end) {
+        // The table reads on from where ICU holds nothing back.
+        if (m_converter->pendingBytes() == 0) {
+            const qsizetype written = text.size();
+            text.resize(written + (end - s));
+            auto *const start = reinterpret_cast<char16_t *>(text.data());
+            const GbkTable::Decoded at = m_table->decode(s, end, start + written);
+            text.resize(at.target - start);
+            s = at.source;
+            if (s == end)
+                break;
+        }
+        // ICU reads up to just after a byte below 30, which no sequence
+        // holds but as itself, so that it is most likely between characters
+        // again; a long run of what the table lacks goes a few bytes at a
+        // time.
+        const uchar *stop = s + 1;
+        while (stop < end && stop - s < 64 && stop[-1] >= 0x30)
+            ++stop;
+        decodeWithIcu(QByteArrayView(s, stop), text, false);
+        s = stop;
+    }
+}
+
+void TextDecoder::decodeWithIcu(QByteArrayView bytes, QString &text, bool flush)
+{
+    const qsizetype before = m_converter->replacedBytes();
+    m_converter->decode(bytes, text, flush);
+    m_invalidBytes += m_converter->replacedBytes() - before;
 }
 
 QByteArrayView TextDecoder::decodeWhole(QByteArrayView bytes, QString &text)
@@ -72,11 +112,8 @@ QByteArrayView TextDecoder::decodeWhole(QByteArrayView bytes, QString &text)
 
 qsizetype TextDecoder::finish(QString &text)
 {
-    if (m_converter) {
-        const qsizetype before = m_converter->replacedBytes();
-        m_converter->decode(QByteArrayView(), text, true);
-        m_invalidBytes += m_converter->replacedBytes() - before;
-    }
+    if (m_converter)
+        decodeWithIcu(QByteArrayView(), text, true);
     // A UTF-8 sequence the end of the text cuts is not well-formed; an odd
     // UTF-16 byte is dropped.
     if (!isUtf16(m_codec) && !m_pending.isEmpty()) {

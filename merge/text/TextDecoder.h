@@ -7,6 +7,7 @@
 #include <memory>
 
 class Codec;
+class GbkTable;
 class IcuConverter;
 
 // Decodes a long text handed over in pieces of any size with one codec,
@@ -39,9 +40,15 @@ public:
 private:
     // Decodes what bytes hold whole; returns the cut rest.
     QByteArrayView decodeWhole(QByteArrayView bytes, QString &text);
+    // GBK's and GB18030's bytes: the table's characters by the table, the
+    // rest by ICU.
+    void decodeWithTable(QByteArrayView bytes, QString &text);
+    // ICU's decoding of bytes, its replaced bytes counted.
+    void decodeWithIcu(QByteArrayView bytes, QString &text, bool flush);
 
     const Codec &m_codec;
     std::unique_ptr<IcuConverter> m_converter;
+    const GbkTable *m_table = nullptr; // for GBK and GB18030
     // Bytes of a UTF-8 sequence or a UTF-16 unit that the last piece cut.
     QByteArray m_pending;
     qsizetype m_invalidBytes = 0; // since the last finish

@@ -53,6 +53,16 @@ bool allAscii16(const uchar *bytes)
     return ((first | second) & 0x8080808080808080ULL) == 0;
 }
 
+// Eight UTF-16 units, all below 0x80.
+bool allAsciiUnits8(const char16_t *units)
+{
+    std::uint64_t first;
+    std::uint64_t second;
+    std::memcpy(&first, units, 8);
+    std::memcpy(&second, units + 4, 8);
+    return ((first | second) & 0xFF80FF80FF80FF80ULL) == 0;
+}
+
 char *growBy(QByteArray &out, qsizetype extra)
 {
     const qsizetype oldSize = out.size();
@@ -247,13 +257,26 @@ void appendUtf8(QStringView text, QByteArray &out, char16_t &pendingHigh)
         const char16_t unit = *s++;
         if (unit < 0x80) {
             *d++ = uchar(unit);
+            // ASCII comes in runs: Latin words and numbers, line breaks.
+            while (end - s >= 8 && allAsciiUnits8(s)) {
+                for (int i = 0; i < 8; ++i)
+                    d[i] = uchar(s[i]);
+                s += 8;
+                d += 8;
+            }
+            while (s < end && *s < 0x80)
+                *d++ = uchar(*s++);
         } else if (unit < 0x800) {
             *d++ = uchar(0xC0 | (unit >> 6));
             *d++ = uchar(0x80 | (unit & 0x3F));
         } else if (!QChar::isSurrogate(unit)) {
-            *d++ = uchar(0xE0 | (unit >> 12));
-            *d++ = uchar(0x80 | ((unit >> 6) & 0x3F));
-            *d++ = uchar(0x80 | (unit & 0x3F));
+            // One store of four bytes, the fourth overwritten next: the
+            // room asked for above is three bytes a unit and three more.
+            const std::uint32_t bytes = (0xE0u | (unit >> 12)) | (0x80u | ((unit >> 6) & 0x3F)) << 8
+                                        | (0x80u | (unit & 0x3F)) << 16;
+            const std::uint32_t little = qToLittleEndian(bytes);
+            std::memcpy(d, &little, 4);
+            d += 3;
         } else if (!QChar::isHighSurrogate(unit)) {
             putReplacement();
         } else if (s == end) {

@@ -438,6 +438,24 @@ TEST(CodecTest, utf8AsciiRunsOfEveryLengthDecode)
     }
 }
 
+// ASCII runs of every length, between characters of two, three and four
+// bytes, and text that ends with each of them.
+TEST(CodecTest, utf8AsciiRunsOfEveryLengthEncode)
+{
+    const QStringView others[] = {u"é", u"中", u"😀", u"中文"};
+    QString text;
+    for (int i = 0; i < 70; ++i) {
+        text += QChar(u'a' + i % 26);
+        if (i % 17 == 0)
+            text += others[i / 17 % 4];
+        EXPECT_EQ(Codec::forEncoding(Encoding::Utf8).encode(text), text.toUtf8());
+        for (const QStringView last : others) {
+            const QString ending = text + last;
+            EXPECT_EQ(Codec::forEncoding(Encoding::Utf8).encode(ending), ending.toUtf8());
+        }
+    }
+}
+
 TEST(CodecTest, utf8WritesUnpairedSurrogateAsReplacement)
 {
     const QString text = QString(QChar(0xD800)) + u'a' + QChar(0xDC00);
