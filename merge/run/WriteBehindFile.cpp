@@ -18,7 +18,8 @@ constexpr qsizetype kMostQueued = qsizetype(16) << 20;
 WriteBehindFile::WriteBehindFile(const OutputTarget &target)
     : m_file(target)
 {
-    m_current.resize(kBlockSize);
+    // Made at their size: resize() would give each block twice the room.
+    m_current = QByteArray(kBlockSize, Qt::Uninitialized);
     try {
         m_writer = std::thread([this]() { writeBlocks(); });
     } catch (const std::system_error &) {
@@ -97,7 +98,8 @@ void WriteBehindFile::sendCurrent()
             m_spare.pop_back();
         }
     }
-    next.resize(kBlockSize);
+    if (next.size() != kBlockSize)
+        next = QByteArray(kBlockSize, Qt::Uninitialized);
     std::swap(next, m_current);
     const QByteArrayView slice = QByteArrayView(next).first(m_used);
     m_used = 0;
