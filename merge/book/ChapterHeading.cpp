@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -51,6 +52,88 @@ const FirstCharacters &firstCharacters()
         return set;
     }();
     return bits;
+}
+
+// How many bytes of word have their high bit set, where no other bit is:
+// the high bits moved to the low ones, summed by a multiplication into the
+// top byte (no popcount instruction on every x86-64).
+constexpr std::uint64_t byteSum(std::uint64_t highBitsOnly)
+{
+    return ((highBitsOnly >> 7) * 0x0101010101010101) >> 56;
+}
+
+// The UTF-16 units of text, well-formed UTF-8: one for each byte that starts
+// a character, one more for each that starts one of four bytes. Eight bytes
+// at a time, as lines of 40 to 120 bytes are common.
+qsizetype utf16Units(QByteArrayView text)
+{
+    constexpr std::uint64_t highBits = 0x8080808080808080;
+    qsizetype units = text.size();
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        // 10______ follows a character's first byte; 11110___ begins four.
+        const std::uint64_t continuation = word & ~(word << 1) & highBits;
+        const std::uint64_t fourBytes = word & word << 1 & word << 2 & word << 3 & highBits;
+        units += qsizetype(byteSum(fourBytes) - byteSum(continuation));
+    }
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        units += int(byte >= 0xF0) - int((byte & 0xC0) == 0x80);
+    }
+    return units;
+}
+
+// What isChapterHeading refuses in a line that begins with a character a
+// heading may begin with (line, from there to its break), told from bytes:
+// a comma, question or exclamation mark at its end, more than
+// kLongestHeading UTF-16 units, a full stop anywhere. Most lines of a poem or
+// a message begin with a numeral or a letter that a heading may begin with,
+// and end here without being decoded.
+bool mayEndHeading(QByteArrayView line)
+{
+    // The blanks isChapterHeading drops at the end, as far as bytes tell
+    // them quickly: ASCII ones and U+3000.
+    const char *end = line.end();
+    for (;;) {
+        if (end > line.begin() && (end[-1] == ' ' || (end[-1] >= '\t' && end[-1] <= '\r')))
+            --end;
+        else if (end - line.begin() >= 3 && QByteArrayView(end - 3, 3) == "\xE3\x80\x80")
+            end -= 3;
+        else
+            break;
+    }
+    const QByteArrayView kept(line.begin(), end);
+    if (kept.size() >= 3 && QByteArrayView(end - 3, 2) == "\xEF\xBC") {
+        const char last = end[-1];
+        if (last == '\x8C' || last == '\x9F' || last == '\x81') // ， ？ ！
+            return false;
+    }
+    // The length counts only where the line surely ends in no other blank:
+    // in ASCII that is none, or in a character from U+3001 on (every other
+    // Unicode space lies below U+3000). A character is one UTF-16 unit for
+    // every three of its bytes at most: over 3 * kLongestHeading bytes is
+    // too long, up to kLongestHeading bytes never.
+    const auto last = kept.isEmpty() ? 0 : static_cast<unsigned char>(kept.back());
+    const bool endsInAscii = last > 0x20 && last < 0x7F;
+    const bool endsHigh =
+        kept.size() >= 3 && static_cast<unsigned char>(kept[kept.size() - 3]) >= 0xE3;
+    if ((endsInAscii || endsHigh) && kept.size() > kLongestHeading) {
+        if (kept.size() > 3 * kLongestHeading)
+            return false;
+        if (utf16Units(kept) > kLongestHeading)
+            return false;
+    }
+    // 。 is E3 80 82.
+    for (const char *p = kept.begin();
+         (p = static_cast<const char *>(std::memchr(p, 0xE3, std::size_t(end - p))));) {
+        if (end - p >= 3 && p[1] == '\x80' && p[2] == '\x82')
+            return false;
+        ++p;
+    }
+    return true;
 }
 
 } // namespace
@@ -103,6 +186,11 @@ bool mayBeChapterHeading(QByteArrayView utf8Text)
         return false;
     // Blanks after it aside, a heading has at most kLongestHeading
     // characters of up to four bytes each: the line must end by then.
-    const QByteArrayView rest(p, std::min<qsizetype>(end - p, 4 * kLongestHeading + 64));
-    return rest.size() < end - p ? rest.contains('\n') || rest.contains('\r') : true;
+    const qsizetype most = std::min<qsizetype>(end - p, 4 * kLongestHeading + 64);
+    const auto *lf = static_cast<const char *>(std::memchr(p, '\n', std::size_t(most)));
+    const qsizetype beforeLf = lf ? lf - p : most;
+    const auto *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(beforeLf)));
+    if (!lf && !cr && most < end - p)
+        return false;
+    return mayEndHeading(QByteArrayView(p, cr ? cr : p + beforeLf));
 }

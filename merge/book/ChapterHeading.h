@@ -12,6 +12,8 @@ bool isChapterHeading(QStringView line);
 
 // False only for lines that isChapterHeading surely refuses, told from the
 // UTF-8 bytes of a text that begins with the line and may go on after its
-// CR or LF, without decoding them: too long, or beginning with a character
-// that begins no heading. Lets a book look at every line of a big text.
+// CR or LF, without decoding them: too long, beginning with a character that
+// begins no heading, or ending a sentence (a full stop in it, a comma, a
+// question or an exclamation mark at its end). Lets a book look at every
+// line of a big text.
 bool mayBeChapterHeading(QByteArrayView utf8Text);

@@ -71,3 +71,49 @@ TEST(ChapterHeadingLook, readsOnlyTheLineATextBeginsWith)
     EXPECT_FALSE(mayBeChapterHeading(text(u"第一章")));
     EXPECT_FALSE(mayBeChapterHeading(text(u"风雪\n第一章\n")));
 }
+
+struct LookCase {
+    const char16_t *line;
+    bool mayBe;
+};
+
+class ChapterHeadingLookAtEnd : public ::testing::TestWithParam<LookCase> {};
+
+// The look at the bytes refuses what isChapterHeading refuses at a line's end
+// and by its length, whatever the line's break and what follows it.
+TEST_P(ChapterHeadingLookAtEnd, refusesOnlyWhatIsNoHeading)
+{
+    const QString line = QString::fromUtf16(GetParam().line);
+    for (const QString &after : {QString(), QStringLiteral("\n第一章"), QStringLiteral("\r\n")}) {
+        const QByteArray text = (line + after).toUtf8();
+        EXPECT_EQ(mayBeChapterHeading(text), GetParam().mayBe) << text.toStdString();
+        if (!GetParam().mayBe) {
+            EXPECT_FALSE(isChapterHeading(line)) << line.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ChapterHeadingLookAtEnd,
+    ::testing::Values(
+        LookCase{u"一去二三里，烟村四五家。", false}, LookCase{u"千山鸟飞绝，", false},
+        LookCase{u"三更半夜？　 ", false}, LookCase{u"上来！\t", false},
+        LookCase{u"第一章。风雪", false},
+        // Full-width marks that end no sentence, and blanks the bytes do not
+        // tell: the line is decoded.
+        LookCase{u"第一章：", true}, LookCase{u"第一章 风雪\u00A0", true},
+        LookCase{u"第一章 风雪\u2003，\u2003", true}, LookCase{u"Chapter 7.", true},
+        // kLongestHeading UTF-16 units, and one more; a character beyond the
+        // Basic Multilingual Plane counts two.
+        LookCase{u"Chapter 12345678901234567890123456789012", true},
+        LookCase{u"Chapter 123456789012345678901234567890123", false},
+        LookCase{u"第一章 风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪",
+                 true},
+        LookCase{
+            u"第一章 风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风",
+            false},
+        LookCase{
+            u"第一章 "
+            u"\U0002000B风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风",
+            false},
+        LookCase{u"Part 3 etc   ", true}, LookCase{u"第一章 风雪　　", true}));
