@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// What minizip's zipWriteInFileInZip gathers before it writes (Z_BUFSIZE).
+constexpr uLong kMinizipBufferBytes = uLong(64) << 10;
+
+} // namespace
+
 struct ZipOutput::Callbacks {
     static voidpf open(voidpf opaque, const void *, int) { return opaque; }
     static uLong read(voidpf, voidpf, void *, uLong) { return 0; }
@@ -26,7 +33,12 @@ struct ZipOutput::Callbacks {
         }
         try {
             const QByteArrayView bytes(static_cast<const char *>(buffer), qsizetype(size));
-            if (self->m_position == self->m_end)
+            // minizip hands an entry's bytes over in pieces of 64 KiB (its
+            // buffer), the headers a few bytes at a time: copying the pieces
+            // into the file's buffer would only make another pass over them.
+            if (self->m_position == self->m_end && size >= kMinizipBufferBytes)
+                self->m_file.writeUnbuffered(bytes);
+            else if (self->m_position == self->m_end)
                 self->m_file.write(bytes);
             else
                 self->m_file.writeAt(self->m_position, bytes);
