@@ -10,6 +10,11 @@ namespace {
 constexpr qsizetype kMostQueued = qsizetype(8) << 20;
 // Buffers kept for the next writes: as many as are queued at most, about.
 constexpr std::size_t kMostSpare = 8;
+// The writer is woken when this much is queued, or this many steps (pages
+// with little text), not for every piece: each waking costs two switches
+// between threads, a good part of the writer's time when pieces are small.
+constexpr qsizetype kWakeBytes = qsizetype(2) << 20;
+constexpr std::size_t kWakeSteps = 64;
 
 } // namespace
 
@@ -88,13 +93,24 @@ void ZipWriteBehind::queue(Step step)
     }
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&]() {
+        const auto hasRoom = [&]() {
             return m_failure || m_queuedBytes == 0
                    || m_queuedBytes + step.bytes.size() <= kMostQueued;
-        });
+        };
+        if (!hasRoom()) {
+            // Whatever is queued, the writer must make room now.
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(lock, hasRoom);
+            --m_waiting;
+        }
         if (!m_failure) {
             m_queuedBytes += step.bytes.size();
             m_steps.push_back(std::move(step));
+        }
+        if (!m_writerWaiting || !enoughToWake()) {
+            throwIfFailedLocked();
+            return;
         }
     }
     m_changed.notify_all();
@@ -125,7 +141,12 @@ void ZipWriteBehind::writeSteps()
         Step step;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&]() { return !m_steps.empty() || m_stopping; });
+            // Once woken, the writer writes all that is queued.
+            if (m_steps.empty()) {
+                m_writerWaiting = true;
+                m_changed.wait(lock, [&]() { return enoughToWake() || m_stopping; });
+                m_writerWaiting = false;
+            }
             if (m_steps.empty())
                 return;
             step = std::move(m_steps.front());
@@ -161,7 +182,10 @@ void ZipWriteBehind::waitUntilWritten()
 {
     if (m_writer.joinable()) {
         std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
         m_changed.wait(lock, [&]() { return m_failure || (m_steps.empty() && !m_busy); });
+        --m_waiting;
     }
     throwIfFailed();
 }
@@ -176,6 +200,18 @@ void ZipWriteBehind::stopWriter()
     }
     m_changed.notify_all();
     m_writer.join();
+}
+
+bool ZipWriteBehind::enoughToWake() const
+{
+    return !m_steps.empty()
+           && (m_waiting > 0 || m_queuedBytes >= kWakeBytes || m_steps.size() >= kWakeSteps);
+}
+
+void ZipWriteBehind::throwIfFailedLocked() const
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
 }
 
 void ZipWriteBehind::throwIfFailed()

@@ -54,6 +54,10 @@ private:
     void waitUntilWritten();
     void stopWriter();
     void throwIfFailed();
+    // With m_mutex held.
+    void throwIfFailedLocked() const;
+    // With m_mutex held: whether the queue is worth waking the writer for.
+    bool enoughToWake() const;
 
     ZipOutput m_zip;
     QList<quint32> m_crcs;
@@ -63,6 +67,8 @@ private:
     std::vector<QByteArray> m_spare;
     qsizetype m_queuedBytes = 0;
     bool m_busy = false; // the writer is doing a step
+    bool m_writerWaiting = false;
+    int m_waiting = 0; // callers waiting for the writer: for room, or for all written
     std::exception_ptr m_failure;
     bool m_stopping = false;
     // Last, so that it starts when everything it uses exists.
