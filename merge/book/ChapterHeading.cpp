@@ -192,5 +192,21 @@ bool mayBeChapterHeading(QByteArrayView utf8Text)
     const auto *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(beforeLf)));
     if (!lf && !cr && most < end - p)
         return false;
-    return mayEndHeading(QByteArrayView(p, cr ? cr : p + beforeLf));
+    if (!mayEndHeading(QByteArrayView(p, cr ? cr : p + beforeLf)))
+        return false;
+    // A letter opens a heading only as the first of a Latin word (Chapter,
+    // Part, Preface...): the line's first ASCII characters tell, as many as
+    // the longest word has.
+    if ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') {
+        std::array<char16_t, 16> ascii{};
+        qsizetype n = 0;
+        while (n < qsizetype(ascii.size()) && p + n < end && static_cast<unsigned char>(p[n]) < 0x80
+               && p[n] != '\n' && p[n] != '\r') {
+            ascii[std::size_t(n)] = char16_t(p[n]);
+            ++n;
+        }
+        if (!mayOpenLatinHeading(QStringView(ascii.data(), n)))
+            return false;
+    }
+    return true;
 }

@@ -119,3 +119,26 @@ bool endsWithNumberLead(QStringView text)
     }
     return false;
 }
+
+bool mayBeginWithWord(QStringView text, const char16_t *word)
+{
+    for (qsizetype i = 0; word[i] != 0 && i < text.size(); ++i) {
+        if (!isLatin(text[i]))
+            return true;
+        if (foldedFirst(text[i]) != word[i])
+            return false;
+    }
+    return true;
+}
+
+bool mayBeginWithLatinPartWord(QStringView text)
+{
+    if (text.isEmpty())
+        return true;
+    const char16_t first = foldedFirst(text.front());
+    for (const Word &word : kWords) {
+        if (word.text[0] == first && mayBeginWithWord(text, word.text))
+            return true;
+    }
+    return false;
+}

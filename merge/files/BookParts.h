@@ -37,6 +37,16 @@ std::optional<PartWord> partWordAt(QStringView text, qsizetype at);
 // Whether c begins a word of partWordAt, in either case.
 bool beginsPartWord(QChar c);
 
+// Whether text may begin with word (ending in 0), in small letters, letter
+// case ignored:
+// false only where one of text's ASCII characters differs from word's, as
+// case folding beyond ASCII is not looked at ("ſ" is an "s" to it). Text
+// that ends first may.
+bool mayBeginWithWord(QStringView text, const char16_t *word);
+// Whether text may begin with a Latin word of partWordAt, as mayBeginWithWord
+// tells it.
+bool mayBeginWithLatinPartWord(QStringView text);
+
 // Whether text, blanks at its end aside, ends with 第, 卷 or a Chinese word
 // of partWordAt: the words that a number written in Chinese numerals follows
 // ("第十", "卷三", "番外一").

@@ -158,10 +158,14 @@ std::optional<WrittenNumber> numberAt(QStringView text, qsizetype at)
     return number;
 }
 
+namespace {
+
+constexpr const char16_t *latinCounters[] = {u"chapter", u"volume", u"vol", u"book", u"part"};
+
+} // namespace
+
 std::optional<ChapterHeading> chapterHeadingOf(QStringView text)
 {
-    static constexpr const char16_t *latinCounters[] = {u"chapter", u"volume", u"vol", u"book",
-                                                        u"part"};
     ChapterHeading heading;
     const qsizetype start = skipBlanks(text, 0);
     qsizetype at = start;
@@ -227,6 +231,15 @@ std::optional<ChapterHeading> chapterHeadingOf(QStringView text)
         ++at;
     heading.titleStart = at;
     return heading;
+}
+
+bool mayOpenLatinHeading(QStringView text)
+{
+    for (const char16_t *counter : latinCounters) {
+        if (mayBeginWithWord(text, counter))
+            return true;
+    }
+    return mayBeginWithLatinPartWord(text);
 }
 
 bool mayOpenChapterHeading(QChar c)

@@ -57,6 +57,11 @@ struct ChapterHeading {
 // ("风雪", "第一次", "2023年").
 std::optional<ChapterHeading> chapterHeadingOf(QStringView text);
 
+// False only when text, which begins with an ASCII letter, surely opens with
+// none of the Latin words chapterHeadingOf reads (Chapter, Vol, Volume, Book,
+// Part and those of partWordAt), told as mayBeginWithWord tells it.
+bool mayOpenLatinHeading(QStringView text);
+
 // Whether a text whose first character (blanks aside) is c may open with a
 // heading: false only where chapterHeadingOf surely finds none. Lets a book
 // look at every line of a big text.

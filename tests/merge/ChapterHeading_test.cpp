@@ -116,4 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
             u"第一章 "
             u"\U0002000B风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风雪风",
             false},
-        LookCase{u"Part 3 etc   ", true}, LookCase{u"第一章 风雪　　", true}));
+        LookCase{u"Part 3 etc   ", true}, LookCase{u"第一章 风雪　　", true},
+        // A letter opens a heading only as the first of a Latin word; case
+        // folding beyond ASCII is left to the full rule.
+        LookCase{u"Codename: sid", false}, LookCase{u"perl -pe 's/x/y/'", false},
+        LookCase{u"verbose = 0", false}, LookCase{u"Bruce Perens", false},
+        LookCase{u"CHAPTERS", true}, LookCase{u"vol. 3", true}, LookCase{u"side story 1", true},
+        LookCase{u"Author's Note", true}, LookCase{u"Boo\u212A 2", true},
+        LookCase{u"P\u00E1rt", true}));
