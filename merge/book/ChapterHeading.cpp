@@ -100,13 +100,14 @@ bool mayEndHeading(QByteArrayView line)
     for (;;) {
         if (end > line.begin() && (end[-1] == ' ' || (end[-1] >= '\t' && end[-1] <= '\r')))
             --end;
-        else if (end - line.begin() >= 3 && QByteArrayView(end - 3, 3) == "\xE3\x80\x80")
+        else if (end - line.begin() >= 3 && end[-3] == '\xE3' && end[-2] == '\x80'
+                 && end[-1] == '\x80')
             end -= 3;
         else
             break;
     }
     const QByteArrayView kept(line.begin(), end);
-    if (kept.size() >= 3 && QByteArrayView(end - 3, 2) == "\xEF\xBC") {
+    if (kept.size() >= 3 && end[-3] == '\xEF' && end[-2] == '\xBC') {
         const char last = end[-1];
         if (last == '\x8C' || last == '\x9F' || last == '\x81') // ， ？ ！
             return false;

@@ -1,5 +1,8 @@
 #include "merge/files/BookParts.h"
 
+#include <array>
+#include <vector>
+
 namespace {
 
 struct Word {
@@ -133,11 +136,23 @@ bool mayBeginWithWord(QStringView text, const char16_t *word)
 
 bool mayBeginWithLatinPartWord(QStringView text)
 {
+    // The Latin words by their first letter: a line is compared with the few
+    // that begin as it does, as books' lines are looked at one by one.
+    static const std::array<std::vector<const char16_t *>, 26> byLetter = [] {
+        std::array<std::vector<const char16_t *>, 26> words;
+        for (const Word &word : kWords) {
+            if (word.text[0] >= u'a' && word.text[0] <= u'z')
+                words[std::size_t(word.text[0] - u'a')].push_back(word.text);
+        }
+        return words;
+    }();
     if (text.isEmpty())
         return true;
     const char16_t first = foldedFirst(text.front());
-    for (const Word &word : kWords) {
-        if (word.text[0] == first && mayBeginWithWord(text, word.text))
+    if (first < u'a' || first > u'z')
+        return false;
+    for (const char16_t *word : byLetter[std::size_t(first - u'a')]) {
+        if (mayBeginWithWord(text, word))
             return true;
     }
     return false;
