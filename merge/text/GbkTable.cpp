@@ -1,5 +1,6 @@
 #include "merge/text/GbkTable.h"
 
+#include "merge/text/AsciiRun.h"
 #include "merge/text/IcuConverter.h"
 
 #include <QByteArray>
@@ -10,15 +11,6 @@
 #include <memory>
 
 namespace {
-
-bool allAscii16(const uchar *bytes)
-{
-    std::uint64_t first;
-    std::uint64_t second;
-    std::memcpy(&first, bytes, 8);
-    std::memcpy(&second, bytes + 8, 8);
-    return ((first | second) & 0x8080808080808080ULL) == 0;
-}
 
 // 81..FE lead a pair; 40..7E and 80..FE trail it.
 constexpr int kFirstLead = 0x81, kLastLead = 0xFE, kFirstTrail = 0x40, kLastTrail = 0xFE;
@@ -79,15 +71,7 @@ GbkTable::Decoded GbkTable::decode(const uchar *s, const uchar *const end, char1
         if (*s < 0x80) {
             if (!m_asciiIsItself)
                 break;
-            // ASCII comes in runs: Latin words and numbers, line breaks.
-            while (end - s >= 16 && allAscii16(s)) {
-                for (int i = 0; i < 16; ++i)
-                    d[i] = s[i];
-                s += 16;
-                d += 16;
-            }
-            while (s < end && *s < 0x80)
-                *d++ = *s++;
+            widenAsciiRun(s, end, d);
             continue;
         }
         // So do Chinese characters: the loop over a run of pairs checks

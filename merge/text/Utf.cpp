@@ -1,5 +1,6 @@
 #include "merge/text/Utf.h"
 
+#include "merge/text/AsciiRun.h"
 #include <QtEndian>
 
 #include <cstdint>
@@ -44,15 +45,6 @@ qsizetype maximalSubpart(const uchar *s, const uchar *end)
     return valid;
 }
 
-bool allAscii16(const uchar *bytes)
-{
-    std::uint64_t first;
-    std::uint64_t second;
-    std::memcpy(&first, bytes, 8);
-    std::memcpy(&second, bytes + 8, 8);
-    return ((first | second) & 0x8080808080808080ULL) == 0;
-}
-
 // Eight UTF-16 units, all below 0x80.
 bool allAsciiUnits8(const char16_t *units)
 {
@@ -84,14 +76,7 @@ Q_NEVER_INLINE Decoded decodeWellFormed(const uchar *s, const uchar *const end, 
     while (s < end) {
         const uchar lead = *s;
         if (lead < 0x80) {
-            while (end - s >= 16 && allAscii16(s)) {
-                for (int i = 0; i < 16; ++i)
-                    d[i] = s[i];
-                s += 16;
-                d += 16;
-            }
-            while (s < end && *s < 0x80)
-                *d++ = *s++;
+            widenAsciiRun(s, end, d);
             continue;
         }
         if (lead < 0xC2)
