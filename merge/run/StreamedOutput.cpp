@@ -219,17 +219,17 @@ bool StreamedOutput::appendPlanned(const FileReadAhead::File &file, qsizetype *i
     const QByteArrayView bytes = body(file.bytes, m_codec);
     switch (file.shape) {
     case FileShape::AsIs:
-        return writePieces(file.bytes, bytes);
+        return writePieces(&file.bytes, bytes);
     case FileShape::FixBreaks: {
         bool stopped = false;
         forEachCrLfPiece(bytes, layout(m_codec), [&](QByteArrayView piece) {
             if (!stopped)
-                stopped = !writePieces(file.bytes, piece);
+                stopped = !writePieces(&file.bytes, piece);
         });
         return !stopped;
     }
     case FileShape::Written:
-        return writePieces(file.bytes, file.bytes);
+        return writePieces(&file.bytes, file.bytes);
     case FileShape::Convert:
         break;
     }
@@ -238,14 +238,14 @@ bool StreamedOutput::appendPlanned(const FileReadAhead::File &file, qsizetype *i
     return appendConverted(file.bytes, m_codec, invalidBytes);
 }
 
-bool StreamedOutput::writePieces(const QByteArray &owner, QByteArrayView bytes)
+bool StreamedOutput::writePieces(const QByteArray *owner, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
         const QByteArrayView part = bytes.first(std::min(bytes.size(), kStopCheckBytes));
         bytes = bytes.sliced(part.size());
         // Copying a short piece costs less than keeping the file for it.
-        if (part.size() >= 65536)
-            m_file.write(owner, part);
+        if (owner && part.size() >= 65536)
+            m_file.write(*owner, part);
         else
             m_file.write(part);
         if (stopRequested())
@@ -272,8 +272,9 @@ bool StreamedOutput::appendUtf8Lines(QStringView text)
         m_crLfLines.resize(0);
         m_crLfLines.resize(crLfRoom(m_encoded.size()));
         const CrLfWritten lines = writeCrLfLines(m_encoded, false, m_crLfLines.data());
-        if (!writeCopies(lines.clean ? QByteArrayView(m_encoded)
-                                     : QByteArrayView(m_crLfLines).first(lines.size)))
+        // Copied, so that the buffers serve the next run at once.
+        if (!writePieces(nullptr, lines.clean ? QByteArrayView(m_encoded)
+                                              : QByteArrayView(m_crLfLines).first(lines.size)))
             return false;
     }
     // A line longer than a run made them as long: they are not kept for the
@@ -281,18 +282,6 @@ bool StreamedOutput::appendUtf8Lines(QStringView text)
     if (m_crLfLines.capacity() > kMostKeptBytes) {
         m_encoded = QByteArray();
         m_crLfLines = QByteArray();
-    }
-    return true;
-}
-
-bool StreamedOutput::writeCopies(QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const QByteArrayView part = bytes.first(std::min(bytes.size(), kStopCheckBytes));
-        bytes = bytes.sliced(part.size());
-        m_file.write(part);
-        if (stopRequested())
-            return false;
     }
     return true;
 }
@@ -327,7 +316,7 @@ bool StreamedOutput::appendLines(QStringView text)
         bool stopped = false;
         forEachCrLfPiece(m_encoded, layout(m_codec), [&](QByteArrayView piece) {
             if (!stopped)
-                stopped = !writePieces(m_encoded, piece);
+                stopped = !writePieces(&m_encoded, piece);
         });
         m_encoded = QByteArray();
         return !stopped;

@@ -115,10 +115,9 @@ private:
                             qint64 &rest);
     // Writes the bytes in pieces, asking for a stop between them; false
     // when a stop ended it part-way. Long pieces are written straight from
-    // owner, which holds them.
-    bool writePieces(const QByteArray &owner, QByteArrayView bytes);
-    // The same, each piece copied, so that bytes may be reused at once.
-    bool writeCopies(QByteArrayView bytes);
+    // owner, which holds them; without an owner every piece is copied, so
+    // that bytes may be reused at once.
+    bool writePieces(const QByteArray *owner, QByteArrayView bytes);
     // appendLines into UTF-8, for text without NUL: false when a stop ended
     // it part-way.
     bool appendUtf8Lines(QStringView text);

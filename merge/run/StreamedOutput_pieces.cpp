@@ -122,7 +122,7 @@ bool StreamedOutput::copyWhileUnchanged(const std::shared_ptr<const InputFile> &
             bool stopped = false;
             forEachCrLfPiece(lines, units, [&](QByteArrayView piece) {
                 if (!stopped)
-                    stopped = !writePieces(bytes, piece);
+                    stopped = !writePieces(&bytes, piece);
             });
             if (stopped)
                 return false;

@@ -6,9 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace {
 
