@@ -25,6 +25,7 @@ struct Vec {
     static Type splat8(int byte) { return _mm_set1_epi8(char(byte)); }
     static Type splat16(std::uint16_t unit) { return _mm_set1_epi16(short(unit)); }
     static Type load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+    static void store(void *p, Type v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
     static Type table(const std::uint8_t *sixteen) { return load(sixteen); }
     static bool isZero(Type v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero())) == 0xFFFF; }
     // Neither block holds a byte from 0x80 on. Two tests where text that is
@@ -77,6 +78,7 @@ struct Vec {
     static Type splat8(int byte) { return _mm256_set1_epi8(char(byte)); }
     static Type splat16(std::uint16_t unit) { return _mm256_set1_epi16(short(unit)); }
     static Type load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
+    static void store(void *p, Type v) { _mm256_storeu_si256(static_cast<__m256i *>(p), v); }
     // The shuffles look up within each 16-byte half, so a table is given
     // twice.
     static Type table(const std::uint8_t *sixteen)
@@ -127,6 +129,7 @@ struct Vec {
     static Type splat8(int byte) { return _mm512_set1_epi8(char(byte)); }
     static Type splat16(std::uint16_t unit) { return _mm512_set1_epi16(short(unit)); }
     static Type load(const void *p) { return _mm512_loadu_si512(p); }
+    static void store(void *p, Type v) { _mm512_storeu_si512(p, v); }
     // A table in each 16-byte quarter, where the shuffles look up. (GCC's
     // broadcast intrinsic reads a vector it leaves unset and warns.)
     static Type table(const std::uint8_t *sixteen)

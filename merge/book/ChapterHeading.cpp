@@ -36,24 +36,6 @@ QStringView withoutBlanks(QStringView line)
     return line;
 }
 
-// The characters a heading may begin with (mayOpenChapterHeading), one bit
-// per character of the Basic Multilingual Plane: a line is looked at by one
-// test.
-using FirstCharacters = std::array<std::uint64_t, 0x10000 / 64>;
-
-const FirstCharacters &firstCharacters()
-{
-    static const FirstCharacters bits = [] {
-        FirstCharacters set{};
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            if (mayOpenChapterHeading(QChar{char16_t(c)}))
-                set[c / 64] |= std::uint64_t(1) << (c % 64);
-        }
-        return set;
-    }();
-    return bits;
-}
-
 // How many bytes of word have their high bit set, where no other bit is:
 // the high bits moved to the low ones, summed by a multiplication into the
 // top byte (no popcount instruction on every x86-64).
@@ -139,6 +121,19 @@ bool mayEndHeading(QByteArrayView line)
 
 } // namespace
 
+const HeadingStarts &headingStarts()
+{
+    static const HeadingStarts bits = [] {
+        HeadingStarts set{};
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (mayOpenChapterHeading(QChar{char16_t(c)}))
+                set[c / 64] |= std::uint64_t(1) << (c % 64);
+        }
+        return set;
+    }();
+    return bits;
+}
+
 bool isChapterHeading(QStringView line)
 {
     line = withoutBlanks(line);
@@ -183,7 +178,7 @@ bool mayBeChapterHeading(QByteArrayView utf8Text)
     char32_t code = length == 1 ? first : length == 3 ? first & 0x0F : first & 0x1F;
     for (qsizetype k = 1; k < length; ++k)
         code = code << 6 | (static_cast<unsigned char>(p[k]) & 0x3F);
-    if ((firstCharacters()[code / 64] >> (code % 64) & 1) == 0)
+    if ((headingStarts()[code / 64] >> (code % 64) & 1) == 0)
         return false;
     // Blanks after it aside, a heading has at most kLongestHeading
     // characters of up to four bytes each: the line must end by then.

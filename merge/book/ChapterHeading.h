@@ -3,6 +3,9 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <array>
+#include <cstdint>
+
 // Whether a line of a text is the heading of a chapter: a short line that
 // ends no sentence and opens with a heading as the chapter order reads names
 // (chapterHeadingOf: 第十二章 风雪, 第12回, 卷三, 上卷, Chapter XII, 序章,
@@ -17,3 +20,9 @@ bool isChapterHeading(QStringView line);
 // question or an exclamation mark at its end). Lets a book look at every
 // line of a big text.
 bool mayBeChapterHeading(QByteArrayView utf8Text);
+
+// The characters a heading may begin with (mayOpenChapterHeading), one bit
+// per character of the Basic Multilingual Plane, the lowest bit of word 0
+// for U+0000: a line is looked at by one test.
+using HeadingStarts = std::array<std::uint64_t, 0x10000 / 64>;
+const HeadingStarts &headingStarts();

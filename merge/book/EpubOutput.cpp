@@ -20,8 +20,9 @@ constexpr qsizetype kMostPageBytes = qsizetype(256) << 10;
 // A longer line is written in slices of this size, so that the room its
 // references may need stays small.
 constexpr qsizetype kSliceBytes = qsizetype(16) << 10;
-// A page's buffer: a piece, and room for the slice that ends it.
-constexpr qsizetype kBufferBytes = kPieceBytes + 5 * kSliceBytes + 64;
+// A page's buffer: a piece, and room for the slice that ends it and for the
+// block that writeXmlParagraphs may store beyond it.
+constexpr qsizetype kBufferBytes = kPieceBytes + 5 * kSliceBytes + 128;
 // The entries before the first page: mimetype, container.xml, style.css.
 constexpr qsizetype kEntriesBeforePages = 3;
 // Text between two looks at the stop request.
@@ -102,6 +103,21 @@ bool EpubOutput::appendText(QByteArrayView utf8)
     qsizetype start = 0;
     qsizetype nextCheck = kStopCheckBytes;
     while (start < utf8.size()) {
+        // Most lines go the quick way, up to the one that needs a closer
+        // look, a new page or a piece written out.
+        if (m_pageOpen) {
+            const qint64 limit = std::min<qint64>(kPieceBytes, kMostPageBytes - m_pageSize);
+            if (m_used < limit) {
+                char *const buffer = m_buffer.data();
+                const XmlParagraphs written = writeXmlParagraphs(
+                    buffer + m_used, buffer + limit, utf8.sliced(start), m_readable, kSliceBytes,
+                    headingStarts(), mayBeChapterHeading);
+                m_used = written.out - buffer;
+                start = written.next - utf8.data();
+                if (start == utf8.size())
+                    break;
+            }
+        }
         start = appendLine(utf8.sliced(start)) - utf8.data();
         if (start >= nextCheck) {
             nextCheck = start + kStopCheckBytes;

@@ -60,6 +60,15 @@ const char *findStopScalar(const char *p, const char *, const char *)
     return p;
 }
 
+namespace scalar {
+// No blocks: the loop after it looks at every byte.
+inline const char *copyToStop(const char *p, const char *, const char *, char *&)
+{
+    return p;
+}
+#include "merge/book/XmlParagraphsKernel.h"
+} // namespace scalar
+
 #if defined(TXTMERGE_HAVE_X86_KERNELS)
 
 // The kernel once for each instruction set it is written for.
@@ -160,6 +169,32 @@ StopFinder fastestStopFinder()
     return fastest;
 }
 
+using ParagraphWriter = XmlParagraphs (*)(char *, const char *, QByteArrayView, const char *,
+                                          qsizetype,
+                                          const std::array<std::uint64_t, 0x10000 / 64> &,
+                                          LineLook);
+
+ParagraphWriter paragraphWriter(XmlScan scan)
+{
+    switch (scan) {
+#if defined(TXTMERGE_HAVE_X86_KERNELS)
+    case XmlScan::Avx512:
+        return avx512::writeParagraphs;
+    case XmlScan::Avx2:
+        return avx2::writeParagraphs;
+    case XmlScan::Sse2:
+        return sse2::writeParagraphs;
+#else
+    case XmlScan::Avx512:
+    case XmlScan::Avx2:
+    case XmlScan::Sse2:
+#endif
+    case XmlScan::Scalar:
+        break;
+    }
+    return scalar::writeParagraphs;
+}
+
 } // namespace
 
 bool isSupported(XmlScan scan)
@@ -186,6 +221,23 @@ char *writeXmlLine(char *out, QByteArrayView text, const char *readable, XmlScan
                    const char **lineEnd)
 {
     return writeXml(out, text, readable, stopFinder(scan), lineEnd);
+}
+
+XmlParagraphs writeXmlParagraphs(char *out, const char *outLimit, QByteArrayView text,
+                                 const char *readable, qsizetype sliceBytes,
+                                 const std::array<std::uint64_t, 0x10000 / 64> &lookCloser,
+                                 LineLook needsLook)
+{
+    static const ParagraphWriter fastest = paragraphWriter(fastestWay(xmlScans));
+    return fastest(out, outLimit, text, readable, sliceBytes, lookCloser, needsLook);
+}
+
+XmlParagraphs writeXmlParagraphs(char *out, const char *outLimit, QByteArrayView text,
+                                 const char *readable, qsizetype sliceBytes,
+                                 const std::array<std::uint64_t, 0x10000 / 64> &lookCloser,
+                                 LineLook needsLook, XmlScan scan)
+{
+    return paragraphWriter(scan)(out, outLimit, text, readable, sliceBytes, lookCloser, needsLook);
 }
 
 const char *firstVisible(QByteArrayView text)

@@ -28,3 +28,32 @@ inline const char *findStop(const char *p, const char *end, const char *readable
     }
     return std::min(p, end);
 }
+
+// As findStop, and the bytes before the stop are copied to out, which moves
+// on past them. Whole blocks are stored: out must have room for a block more.
+inline const char *copyToStop(const char *p, const char *end, const char *readable, char *&out)
+{
+    const auto controls = Vec::splat8(0x1F);
+    const auto amp = Vec::splat8('&');
+    const auto lt = Vec::splat8('<');
+    const auto gt = Vec::splat8('>');
+    const auto ef = Vec::splat8(0xEF);
+    const auto bf = Vec::splat8(0xBF);
+    while (p < end && readable - p > Vec::bytes) {
+        const auto block = Vec::load(p);
+        Vec::store(out, block);
+        const std::uint64_t stops =
+            Vec::byteMask(Vec::subSaturated(block, controls), Vec::zero())
+            | Vec::byteMask(block, amp) | Vec::byteMask(block, lt) | Vec::byteMask(block, gt)
+            | (Vec::byteMask(block, ef) & Vec::byteMask(Vec::load(p + 1), bf));
+        const qsizetype copied =
+            std::min<qsizetype>(stops != 0 ? std::countr_zero(stops) : Vec::bytes, end - p);
+        out += copied;
+        p += copied;
+        if (stops != 0)
+            break;
+    }
+    return p;
+}
+
+#include "merge/book/XmlParagraphsKernel.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -95,6 +97,134 @@ TEST_P(XmlScanWay, writesWhatTheScalarWayWritesAtEveryBlockEdge)
             EXPECT_EQ(line, isBreak ? QByteArray(offset, 'a') : expected);
         }
     }
+}
+
+namespace {
+
+using Characters = std::array<std::uint64_t, 0x10000 / 64>;
+
+// Lines beginning with 第 or 'C' need a look, unless the line is short.
+const Characters &lookAtSome()
+{
+    static const Characters set = [] {
+        Characters bits{};
+        for (const char32_t c : {U'第', U'C'})
+            bits[c / 64] |= std::uint64_t(1) << (c % 64);
+        return bits;
+    }();
+    return set;
+}
+
+bool longerThanThree(QByteArrayView lineOn)
+{
+    const qsizetype end = lineOn.indexOf('\n');
+    return (end < 0 ? lineOn.size() : end) > 3;
+}
+
+struct Paragraphs {
+    QByteArray xml;
+    qsizetype next; // where the writer stopped, in the text
+};
+
+Paragraphs paragraphs(QByteArrayView text, XmlScan scan, qsizetype limit = 1 << 20,
+                      qsizetype sliceBytes = 1 << 10)
+{
+    QByteArray buffer = text.toByteArray() + "\nmore"; // readable beyond the text
+    text = QByteArrayView(buffer).first(text.size());
+    QByteArray out(limit + 5 * sliceBytes + 128, '\0');
+    const XmlParagraphs written = writeXmlParagraphs(out.data(), out.constData() + limit, text,
+                                                     buffer.constData() + buffer.size(), sliceBytes,
+                                                     lookAtSome(), longerThanThree, scan);
+    out.resize(written.out - out.constData());
+    return {out, written.next - text.data()};
+}
+
+// A line as a book writes it the careful way.
+QByteArray paragraph(QByteArrayView line)
+{
+    QByteArray out(5 * line.size() + 8, '\0');
+    const char *end = nullptr;
+    char *p = writeXmlLine(out.data(), line, nullptr, XmlScan::Scalar, &end);
+    out.resize(p - out.constData());
+    return "<p>" + out + "</p>\n";
+}
+
+} // namespace
+
+// Every byte that asks for work, at every offset of a block and with every
+// break: the lines come out as the careful way writes them, and lines
+// without text make no paragraph.
+TEST_P(XmlScanWay, writesPlainLinesAsTheCarefulWayDoes)
+{
+    if (!isSupported(GetParam()))
+        GTEST_SKIP() << "not supported by this processor";
+    const char *const specials[] = {
+        "&",           "<", ">", "\x01", "\t", "\xEF\xBF\xBE", "\xEF\xBF\xBD", "\xE3\x80\x80",
+        "\xE4\xB8\x80"};
+    const char *const breaks[] = {"\n", "\r\n", "\r", "\n\n", "\r\n\r\n"};
+    for (const char *special : specials) {
+        for (const char *lineBreak : breaks) {
+            QByteArray text;
+            QByteArray expected;
+            for (int offset = 0; offset <= 70; ++offset) {
+                const QByteArray line = "x" + QByteArray(offset, 'a') + special + "b";
+                text += line + lineBreak;
+                expected += paragraph(line);
+            }
+            text += "\xE6\x9C\xAB"; // a last line without a break
+            expected += paragraph("\xE6\x9C\xAB");
+            const Paragraphs written = paragraphs(text, GetParam());
+            ASSERT_EQ(written.xml, expected) << special << ' ' << lineBreak;
+            EXPECT_EQ(written.next, text.size());
+        }
+    }
+}
+
+// Each line the careful way must look at stops the writer at its start,
+// after the lines before it, written.
+TEST_P(XmlScanWay, leavesEachLineThatNeedsALookAtItsStart)
+{
+    if (!isSupported(GetParam()))
+        GTEST_SKIP() << "not supported by this processor";
+    const QByteArray before = "one\r\n\n&two\n\xE4\xB8\x80\n";
+    const QByteArray beforeXml = paragraph("one") + paragraph("&two") + paragraph("\xE4\xB8\x80");
+    const struct {
+        QByteArray line;
+        const char *why;
+    } cases[] = {
+        {" indented", "a blank"},
+        {"\tindented", "a tab"},
+        {"\xE3\x80\x80\xE4\xB8\x80", "U+3000"},
+        {"\x01x", "a control"},
+        {"\xEF\xBB\xBFx", "EF"},
+        {"\xF0\x9F\x98\x80", "four bytes"},
+        {"\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0", "a heading's first character, looked at"},
+        {"Chapter", "a heading's first letter, looked at"},
+        {"x" + QByteArray(2000, 'a'), "longer than a slice"},
+    };
+    for (const auto &c : cases) {
+        const Paragraphs written =
+            paragraphs(QByteArray(before + c.line + "\nafter\n"), GetParam());
+        EXPECT_EQ(written.xml, beforeXml) << c.why;
+        EXPECT_EQ(written.next, before.size()) << c.why;
+    }
+    // Looked at and let through; a line as long as a slice but for its break.
+    const QByteArray through = "Cat\n" + QByteArray(1023, 'a') + "\n";
+    const Paragraphs written = paragraphs(through, GetParam());
+    EXPECT_EQ(written.xml, paragraph("Cat") + paragraph(QByteArray(1023, 'a')));
+    EXPECT_EQ(written.next, through.size());
+}
+
+TEST_P(XmlScanWay, writesNoLineOnceItsLimitIsReached)
+{
+    if (!isSupported(GetParam()))
+        GTEST_SKIP() << "not supported by this processor";
+    const QByteArray text = "abc\ndef\n\nghi\n";
+    // "<p>abc</p>\n" is 11 bytes: def starts below a limit of 12, ghi past
+    // it, after the line without text, which is passed over.
+    const Paragraphs written = paragraphs(text, GetParam(), 12);
+    EXPECT_EQ(written.xml, paragraph("abc") + paragraph("def"));
+    EXPECT_EQ(written.next, 9);
 }
 
 std::string nameOf(const ::testing::TestParamInfo<XmlScan> &info)
