@@ -2,9 +2,9 @@
 // by XmlText.cpp in each namespace that has one (a kernel copy per
 // instruction set, and the scalar one). No include guard: that is the point.
 
-// The first character of a line, when the line may go the quick way: one
-// that firstVisible keeps at once (not a blank, a control or U+3000, and not
-// EF, which may start U+FEFF or a character XML forbids) and of up to three
+// The first character of a line after its blanks, when the line may go the
+// quick way: one that firstVisible keeps at once (not a control, and not EF,
+// which may start U+FEFF or a character XML forbids) and of up to three
 // bytes; else a value above the Basic Multilingual Plane.
 inline char32_t plainLineStart(const char *p, const char *end)
 {
@@ -18,8 +18,7 @@ inline char32_t plainLineStart(const char *p, const char *end)
         return end - p < 2 ? kNone : char32_t(b & 0x1F) << 6 | (p[1] & 0x3F);
     if (end - p < 3)
         return kNone;
-    const char32_t code = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    return code == 0x3000 ? kNone : code;
+    return char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
 }
 
 inline XmlParagraphs writeParagraphs(char *out, const char *outLimit, QByteArrayView text,
@@ -41,9 +40,27 @@ inline XmlParagraphs writeParagraphs(char *out, const char *outLimit, QByteArray
             p += end - p >= 2 && p[1] == '\n' ? 2 : 1;
             continue;
         }
+        // Blanks that indent it are kept; a line of blanks is no paragraph.
+        const char *visible = p;
+        for (; visible < end; ++visible) {
+            if (*visible == ' ' || *visible == '\t')
+                continue;
+            if (end - visible < 3 || visible[0] != '\xE3' || visible[1] != '\x80'
+                || visible[2] != '\x80')
+                break;
+            visible += 2;
+        }
+        if (visible == end) {
+            p = end;
+            break;
+        }
+        if (*visible == '\n' || *visible == '\r') {
+            p = visible;
+            continue;
+        }
         if (out >= outLimit)
             break;
-        const char32_t first = plainLineStart(p, end);
+        const char32_t first = plainLineStart(visible, end);
         if (first >= 0x10000
             || ((lookCloser[first / 64] >> (first % 64) & 1) != 0
                 && needsLook(QByteArrayView(p, end))))

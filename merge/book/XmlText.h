@@ -33,12 +33,13 @@ using LineLook = bool (*)(QByteArrayView lineOn);
 
 // Writes the lines of text, well-formed UTF-8 from a line's start, as
 // paragraphs ("<p>", the line as writeXmlLine writes it, "</p>\n") for as
-// long as each is plain: its first character is one that firstVisible keeps
-// at once (no blank, no control, not U+3000; of up to three bytes, not EF);
-// where that character is one of lookCloser (a bit per character of the
-// Basic Multilingual Plane), needsLook says the line needs none; and its
-// break comes within sliceBytes of its start, or text ends first. Lines
-// without text (a bare break) are passed over, as they make no paragraph.
+// long as each is plain: after the blanks it may begin with (space, tab,
+// U+3000; kept), its first character is one that firstVisible keeps at once
+// (no control; of up to three bytes, not EF); where that character is one of
+// lookCloser (a bit per character of the Basic Multilingual Plane),
+// needsLook says the line needs none; and its break comes within sliceBytes
+// of its start, or text ends first. Lines of blanks or of nothing are passed
+// over, as they make no paragraph.
 // Stops before the first line that is not plain, before any line once out
 // has reached outLimit, or at text's end. out must have room for
 // outLimit - out + 5 * sliceBytes + 128 bytes; readable as for writeXmlText.

@@ -192,14 +192,13 @@ TEST_P(XmlScanWay, leavesEachLineThatNeedsALookAtItsStart)
         QByteArray line;
         const char *why;
     } cases[] = {
-        {" indented", "a blank"},
-        {"\tindented", "a tab"},
-        {"\xE3\x80\x80\xE4\xB8\x80", "U+3000"},
         {"\x01x", "a control"},
+        {" \t\xE3\x80\x80\x01x", "a control after blanks"},
         {"\xEF\xBB\xBFx", "EF"},
         {"\xF0\x9F\x98\x80", "four bytes"},
         {"\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0", "a heading's first character, looked at"},
         {"Chapter", "a heading's first letter, looked at"},
+        {"\xE3\x80\x80" "Chapter", "the same after U+3000"},
         {"x" + QByteArray(2000, 'a'), "longer than a slice"},
     };
     for (const auto &c : cases) {
@@ -208,10 +207,13 @@ TEST_P(XmlScanWay, leavesEachLineThatNeedsALookAtItsStart)
         EXPECT_EQ(written.xml, beforeXml) << c.why;
         EXPECT_EQ(written.next, before.size()) << c.why;
     }
-    // Looked at and let through; a line as long as a slice but for its break.
-    const QByteArray through = "Cat\n" + QByteArray(1023, 'a') + "\n";
+    // Looked at and let through; indented lines, their blanks kept; lines of
+    // blanks, passed over; a line as long as a slice but for its break.
+    const QByteArray through =
+        "Cat\n \t\xE3\x80\x80x\n \t\xE3\x80\x80\r\n\tC<\n" + QByteArray(1023, 'a') + "\n  ";
     const Paragraphs written = paragraphs(through, GetParam());
-    EXPECT_EQ(written.xml, paragraph("Cat") + paragraph(QByteArray(1023, 'a')));
+    EXPECT_EQ(written.xml, paragraph("Cat") + paragraph(" \t\xE3\x80\x80x") + paragraph("\tC<")
+                               + paragraph(QByteArray(1023, 'a')));
     EXPECT_EQ(written.next, through.size());
 }
 
