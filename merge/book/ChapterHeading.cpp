@@ -119,6 +119,33 @@ bool mayEndHeading(QByteArrayView line)
     return true;
 }
 
+// The pairs of letters a Latin heading may begin with, letter case aside:
+// bit b of word a for the letters 'a' + a, 'b' + b. Most lines of French or
+// English text begin with a letter some heading word begins with, and few
+// with the first two letters of one.
+using LatinPairs = std::array<std::uint32_t, 26>;
+
+const LatinPairs &latinPairs()
+{
+    static const LatinPairs pairs = [] {
+        LatinPairs set{};
+        for (int a = 0; a < 26; ++a) {
+            for (int b = 0; b < 26; ++b) {
+                const char16_t two[] = {char16_t(u'a' + a), char16_t(u'a' + b)};
+                if (mayOpenLatinHeading(QStringView(two, 2)))
+                    set[std::size_t(a)] |= std::uint32_t(1) << b;
+            }
+        }
+        return set;
+    }();
+    return pairs;
+}
+
+bool isAsciiLetter(unsigned char c)
+{
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
 } // namespace
 
 const HeadingStarts &headingStarts()
@@ -179,6 +206,9 @@ bool mayBeChapterHeading(QByteArrayView utf8Text)
     for (qsizetype k = 1; k < length; ++k)
         code = code << 6 | (static_cast<unsigned char>(p[k]) & 0x3F);
     if ((headingStarts()[code / 64] >> (code % 64) & 1) == 0)
+        return false;
+    if (isAsciiLetter(first) && end - p >= 2 && isAsciiLetter(static_cast<unsigned char>(p[1]))
+        && (latinPairs()[(first | 0x20) - 'a'] >> ((p[1] | 0x20) - 'a') & 1) == 0)
         return false;
     // Blanks after it aside, a heading has at most kLongestHeading
     // characters of up to four bytes each: the line must end by then.
