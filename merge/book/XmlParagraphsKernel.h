@@ -74,7 +74,8 @@ inline XmlParagraphs writeParagraphs(char *out, const char *outLimit, QByteArray
             p = copyToStop(p, sliceEnd, readable, out);
             while (p < sliceEnd && !kStops[static_cast<unsigned char>(*p)])
                 *out++ = *p++;
-            if (p == sliceEnd && sliceEnd != end)
+            // A character that U+FFFE or U+FFFF drops may end past the slice.
+            if (p >= sliceEnd && sliceEnd != end)
                 return {lineStart, lineOut}; // too long a line for this way
             if (p == end)
                 break;

@@ -198,8 +198,14 @@ TEST_P(XmlScanWay, leavesEachLineThatNeedsALookAtItsStart)
         {"\xF0\x9F\x98\x80", "four bytes"},
         {"\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0", "a heading's first character, looked at"},
         {"Chapter", "a heading's first letter, looked at"},
-        {"\xE3\x80\x80" "Chapter", "the same after U+3000"},
+        {"\xE3\x80\x80"
+         "Chapter",
+         "the same after U+3000"},
         {"x" + QByteArray(2000, 'a'), "longer than a slice"},
+        {"x" + QByteArray(1021, 'a')
+             + "\xEF\xBF\xBF"
+               "b",
+         "past a slice in a dropped character"},
     };
     for (const auto &c : cases) {
         const Paragraphs written =
