@@ -86,17 +86,27 @@ constexpr std::array<WayNeeds<XmlScan>, 4> xmlScans = {{
 }};
 
 using StopFinder = const char *(*)(const char *, const char *, const char *);
+using ParagraphWriter = XmlParagraphs (*)(char *, const char *, QByteArrayView, const char *,
+                                          qsizetype,
+                                          const std::array<std::uint64_t, 0x10000 / 64> &,
+                                          LineLook);
 
-StopFinder stopFinder(XmlScan scan)
+// A way's functions.
+struct XmlWay {
+    StopFinder findStop;
+    ParagraphWriter writeParagraphs;
+};
+
+XmlWay xmlWay(XmlScan scan)
 {
     switch (scan) {
 #if defined(TXTMERGE_HAVE_X86_KERNELS)
     case XmlScan::Avx512:
-        return avx512::findStop;
+        return {avx512::findStop, avx512::writeParagraphs};
     case XmlScan::Avx2:
-        return avx2::findStop;
+        return {avx2::findStop, avx2::writeParagraphs};
     case XmlScan::Sse2:
-        return sse2::findStop;
+        return {sse2::findStop, sse2::writeParagraphs};
 #else
     case XmlScan::Avx512:
     case XmlScan::Avx2:
@@ -105,7 +115,13 @@ StopFinder stopFinder(XmlScan scan)
     case XmlScan::Scalar:
         break;
     }
-    return findStopScalar;
+    return {findStopScalar, scalar::writeParagraphs};
+}
+
+const XmlWay &fastestXmlWay()
+{
+    static const XmlWay fastest = xmlWay(fastestWay(xmlScans));
+    return fastest;
 }
 
 // writeXmlText, or, with atBreak, writeXmlLine.
@@ -163,38 +179,6 @@ char *writeXml(char *out, QByteArrayView text, const char *readable, StopFinder 
     return out + (end - run);
 }
 
-StopFinder fastestStopFinder()
-{
-    static const StopFinder fastest = stopFinder(fastestWay(xmlScans));
-    return fastest;
-}
-
-using ParagraphWriter = XmlParagraphs (*)(char *, const char *, QByteArrayView, const char *,
-                                          qsizetype,
-                                          const std::array<std::uint64_t, 0x10000 / 64> &,
-                                          LineLook);
-
-ParagraphWriter paragraphWriter(XmlScan scan)
-{
-    switch (scan) {
-#if defined(TXTMERGE_HAVE_X86_KERNELS)
-    case XmlScan::Avx512:
-        return avx512::writeParagraphs;
-    case XmlScan::Avx2:
-        return avx2::writeParagraphs;
-    case XmlScan::Sse2:
-        return sse2::writeParagraphs;
-#else
-    case XmlScan::Avx512:
-    case XmlScan::Avx2:
-    case XmlScan::Sse2:
-#endif
-    case XmlScan::Scalar:
-        break;
-    }
-    return scalar::writeParagraphs;
-}
-
 } // namespace
 
 bool isSupported(XmlScan scan)
@@ -204,23 +188,23 @@ bool isSupported(XmlScan scan)
 
 char *writeXmlText(char *out, QByteArrayView text, const char *readable, XmlScan scan)
 {
-    return writeXml(out, text, readable, stopFinder(scan), nullptr);
+    return writeXml(out, text, readable, xmlWay(scan).findStop, nullptr);
 }
 
 char *writeXmlText(char *out, QByteArrayView text, const char *readable)
 {
-    return writeXml(out, text, readable, fastestStopFinder(), nullptr);
+    return writeXml(out, text, readable, fastestXmlWay().findStop, nullptr);
 }
 
 char *writeXmlLine(char *out, QByteArrayView text, const char *readable, const char **lineEnd)
 {
-    return writeXml(out, text, readable, fastestStopFinder(), lineEnd);
+    return writeXml(out, text, readable, fastestXmlWay().findStop, lineEnd);
 }
 
 char *writeXmlLine(char *out, QByteArrayView text, const char *readable, XmlScan scan,
                    const char **lineEnd)
 {
-    return writeXml(out, text, readable, stopFinder(scan), lineEnd);
+    return writeXml(out, text, readable, xmlWay(scan).findStop, lineEnd);
 }
 
 XmlParagraphs writeXmlParagraphs(char *out, const char *outLimit, QByteArrayView text,
@@ -228,8 +212,8 @@ XmlParagraphs writeXmlParagraphs(char *out, const char *outLimit, QByteArrayView
                                  const std::array<std::uint64_t, 0x10000 / 64> &lookCloser,
                                  LineLook needsLook)
 {
-    static const ParagraphWriter fastest = paragraphWriter(fastestWay(xmlScans));
-    return fastest(out, outLimit, text, readable, sliceBytes, lookCloser, needsLook);
+    return fastestXmlWay().writeParagraphs(out, outLimit, text, readable, sliceBytes, lookCloser,
+                                           needsLook);
 }
 
 XmlParagraphs writeXmlParagraphs(char *out, const char *outLimit, QByteArrayView text,
@@ -237,7 +221,8 @@ XmlParagraphs writeXmlParagraphs(char *out, const char *outLimit, QByteArrayView
                                  const std::array<std::uint64_t, 0x10000 / 64> &lookCloser,
                                  LineLook needsLook, XmlScan scan)
 {
-    return paragraphWriter(scan)(out, outLimit, text, readable, sliceBytes, lookCloser, needsLook);
+    return xmlWay(scan).writeParagraphs(out, outLimit, text, readable, sliceBytes, lookCloser,
+                                        needsLook);
 }
 
 const char *firstVisible(QByteArrayView text)
