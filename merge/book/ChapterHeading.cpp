@@ -223,7 +223,7 @@ bool mayBeChapterHeading(QByteArrayView utf8Text)
     // A letter opens a heading only as the first of a Latin word (Chapter,
     // Part, Preface...): the line's first ASCII characters tell, as many as
     // the longest word has.
-    if ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') {
+    if (isAsciiLetter(first)) {
         std::array<char16_t, 16> ascii{};
         qsizetype n = 0;
         while (n < qsizetype(ascii.size()) && p + n < end && static_cast<unsigned char>(p[n]) < 0x80

@@ -93,17 +93,9 @@ inline XmlParagraphs writeParagraphs(char *out, const char *outLimit, QByteArray
                 } else {
                     *out++ = *p++;
                 }
-            } else if (c == '&') {
-                out = std::copy_n("&amp;", 5, out);
-                ++p;
-            } else if (c == '<') {
-                out = std::copy_n("&lt;", 4, out);
-                ++p;
-            } else if (c == '>') {
-                out = std::copy_n("&gt;", 4, out);
-                ++p;
             } else {
-                ++p; // a control XML forbids
+                out = writeEscaped(c, out);
+                ++p;
             }
         }
         std::memcpy(out, "</p>\n", 5);

@@ -55,6 +55,22 @@ bool isNonCharacter(const char *p, const char *end)
            && (static_cast<unsigned char>(p[2]) & 0xFE) == 0xBE; // 1011111_
 }
 
+// Writes the reference that stands for c where c is & < or >, nothing for
+// any other byte (a control XML forbids); returns where out ends.
+inline char *writeEscaped(unsigned char c, char *out)
+{
+    switch (c) {
+    case '&':
+        return std::copy_n("&amp;", 5, out);
+    case '<':
+        return std::copy_n("&lt;", 4, out);
+    case '>':
+        return std::copy_n("&gt;", 4, out);
+    default:
+        return out;
+    }
+}
+
 const char *findStopScalar(const char *p, const char *, const char *)
 {
     return p;
@@ -161,16 +177,7 @@ char *writeXml(char *out, QByteArrayView text, const char *readable, StopFinder 
             *atBreak = p;
             return out;
         }
-        if (c == '&') {
-            std::memcpy(out, "&amp;", 5);
-            out += 5;
-        } else if (c == '<') {
-            std::memcpy(out, "&lt;", 4);
-            out += 4;
-        } else if (c == '>') {
-            std::memcpy(out, "&gt;", 4);
-            out += 4;
-        }
+        out = writeEscaped(c, out);
         run = ++p;
     }
     std::memcpy(out, run, std::size_t(end - run));
